@@ -1,0 +1,46 @@
+// Small helpers shared by the tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh, empty folder below $TMPDIR (or /tmp), removed with everything in it when the
+// object goes away. path() ends without a separator.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return dir; }
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+    std::string dir;
+};
+
+std::vector<unsigned char> readFileBytes(const std::string& path);
+bool writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// A 24-bit BMP as SDL writes it, decoded into top-down RGB rows.
+struct BmpImage {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;  // width * height * 3, row 0 at the top
+    bool ok() const { return width > 0 && height > 0; }
+    // Red, green, blue of pixel (x, y), y counted from the top.
+    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+BmpImage readBmp(const std::string& path);
+
+// Result of running a program: exit status (-1 when it could not be run) and its output.
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+// Runs argv (argv[0] a path) with the test's environment plus `env` entries ("NAME=value"),
+// minus the variables named in unsetNames, killed after timeoutSeconds.
+RunResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     const std::vector<std::string>& unsetNames, int timeoutSeconds);
+
+}  // namespace testing_support
