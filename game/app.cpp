@@ -22,8 +22,9 @@ bool App::init(std::string& log, const std::string& preferenceFolder) {
     settingsPath = prefDir + "settings.ini";
     loadSettings(settings, settingsPath);
     saveExists = fileReadable(savePath) ? 1 : 0;
-    // Language, text renderer, audio device, music, volumes, UI context, logo texture, scene
-    // renderer and the first city are prepared here, in that order, as their subsystems arrive.
+    // Language, text renderer, audio device, music, volumes, UI context, logo texture and scene
+    // renderer are prepared here, in that order, as their subsystems arrive.
+    city.generate(seed);
     ready = 1;
     camera.targetX = 384;
     camera.targetZ = 384;

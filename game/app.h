@@ -1,9 +1,11 @@
 // The one game object: every subsystem's state for the whole run, plus the shell's own state.
 #pragma once
 
+#include "city/city.h"
 #include "game/camera.h"
 #include "game/input.h"
 #include "game/settings.h"
+#include "render/frame_view.h"
 
 #include <cstdint>
 #include <string>
@@ -22,8 +24,10 @@ struct App {
     uint8_t updateState = 0;  // none
     // Launcher and update state (latest release, update job, game-file list) join here.
     int32_t tutorialStep = -1;  // -1 no tutorial, else 0..6
-    // The tutorial box, the city, world meshes, traffic, scene renderer, audio engine, text
-    // renderer and UI context join here, in that order, as their subsystems arrive.
+    // The tutorial box joins here.
+    City city;
+    // The world meshes, traffic, scene renderer, audio engine, text renderer and UI context join
+    // here, in that order, as their subsystems arrive.
     uint32_t logoTexture = 0;
     Screen screen = Screen::title;
     Screen previousScreen = Screen::title;  // where the settings screen returns to
@@ -73,4 +77,17 @@ struct App {
     void releaseResources();
     // Returns whether window mode, size or vsync changed since the last call, and clears it.
     bool takeDisplaySettingsChanged();
+
+    // Camera controls of one game frame (keys, right/middle drag, wheel, edge scroll), then
+    // constrainCamera. dt is real time, not scaled by the game speed.
+    void updateCameraControls(const InputState& input, float dt);
+    // Clamps pitch and distance, shrinks the distance until the visible ground fits the map and
+    // moves the target so that the ground stays inside it. A camera value that is not finite
+    // (a corrupt state) puts the whole camera back to its start.
+    void constrainCamera(float aspect);
+    // The view the world renderer draws this frame.
+    FrameView buildFrameView(const InputState& input, float time) const;
+    // The map cell under the pointer; column and row are written whenever a ground point was
+    // found, true only when it lies on the map.
+    bool pickCell(const InputState& input, int32_t& column, int32_t& row) const;
 };

@@ -8,3 +8,8 @@ struct Camera {
     float pitch = 0.95f;  // radians above the horizontal
     float distance = 190;
 };
+
+// The camera App::init starts the game with: the map centre at the default angles. A camera
+// with a value that is not finite is replaced by it.
+Camera startCamera();
+bool cameraIsFinite(const Camera& camera);

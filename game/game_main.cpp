@@ -94,7 +94,6 @@ void orbitMenuCamera(App& app, const InputState& input, float dt) {
 }
 
 bool updateFrame(App& app, const InputState& input, float dt, float time) {
-    (void)time;
     dt = std::min(dt, 0.1f);
     app.fpsTime += dt;
     app.fpsFrames += 1;
@@ -135,9 +134,10 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
             break;
     }
 
-    // The 3D scene is drawn here once the scene renderer exists; until then the frame is
-    // cleared so that every frame presents a defined picture.
-    gl.glViewport(0, 0, std::max(input.width, 1), std::max(input.height, 1));
+    const FrameView view = app.buildFrameView(input, time);
+    // The 3D scene is drawn from this view here once the scene renderer exists; until then the
+    // frame is cleared so that every frame presents a defined picture.
+    gl.glViewport(0, 0, view.width, view.height);
     gl.glClearColor(kFrameClearColor[0], kFrameClearColor[1], kFrameClearColor[2], 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // The current screen's 2D interface and the FPS counter are drawn over it here once the UI
