@@ -30,6 +30,7 @@ struct Rgb {
 };
 
 constexpr float kGroundTop = 204.0f;
+constexpr float kTallestTop = 98.0f;  // no building of either row rises above this
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
@@ -53,21 +54,30 @@ LogoPoint bezier(const LogoRoadSegment& s, float t) {
 constexpr float kRoadReach = 28.0f;
 
 // The nearest-piece search is the bulk of the work: over a million samples against 120
-// pieces. A coarse grid lists, per cell, only the pieces that could come within the road's
-// reach of some point of the cell (with a unit of slack for rounding), in polyline order, so
-// the search gives exactly the result of testing every piece: any piece left out is farther
-// than the reach, and then either a listed piece is nearer or the road adds nothing there.
-constexpr int kGridCells = 32;
+// pieces. A grid of small cells lists, per cell, the pieces that could come within the road's
+// reach of some point of the cell (with a unit of slack), each with a lower bound of its
+// distance to any point of the cell, nearest bound first. The search stops at the first bound
+// beyond the best distance found, so it gives exactly the result of testing every piece in
+// order: every piece it skips or leaves out is farther than the nearest one (ties keep the
+// earlier piece), and when no listed piece is within the reach the road adds nothing.
+constexpr int kGridCells = 64;
 constexpr float kGridStep = 256.0f / kGridCells;
+// Far larger than any rounding difference between a bound and a computed distance.
+constexpr float kBoundSlack = 0.01f;
 
 struct RoadPiece {
     float ax, ay, dx, dy, len2, la, lb;
 };
 
+struct RoadCandidate {
+    float bound2;  // squared lower bound of the distance, less the slack
+    uint32_t piece;
+};
+
 struct RoadIndex {
     std::vector<RoadPiece> pieces;
-    std::vector<uint32_t> cellStart;  // kGridCells^2 + 1 offsets into pieceList
-    std::vector<uint16_t> pieceList;
+    std::vector<uint32_t> cellStart;  // kGridCells^2 + 1 offsets into candidates
+    std::vector<RoadCandidate> candidates;
 };
 
 float rangeGap(float lo0, float hi0, float lo1, float hi1) {
@@ -86,17 +96,26 @@ RoadIndex buildRoadIndex() {
         index.pieces.push_back(RoadPiece{a.x, a.y, dx, dy, dx * dx + dy * dy, a.length, b.length});
     }
     const float limit = kRoadReach + 1.0f;
+    std::vector<RoadCandidate> cell;
     index.cellStart.push_back(0);
     for (int cy = 0; cy < kGridCells; ++cy) {
         for (int cx = 0; cx < kGridCells; ++cx) {
             const float x0 = cx * kGridStep, x1 = x0 + kGridStep, y0 = cy * kGridStep, y1 = y0 + kGridStep;
-            for (size_t i = 0; i < index.pieces.size(); ++i) {
-                const RoadPiece& p = index.pieces[i];
-                const float gx = rangeGap(x0, x1, std::min(p.ax, p.ax + p.dx), std::max(p.ax, p.ax + p.dx));
-                const float gy = rangeGap(y0, y1, std::min(p.ay, p.ay + p.dy), std::max(p.ay, p.ay + p.dy));
-                if (gx * gx + gy * gy < limit * limit) index.pieceList.push_back(static_cast<uint16_t>(i));
+            cell.clear();
+            for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                const LogoRoadPoint& a = pts[i];
+                const LogoRoadPoint& b = pts[i + 1];
+                const float gx = rangeGap(x0, x1, std::min(a.x, b.x), std::max(a.x, b.x));
+                const float gy = rangeGap(y0, y1, std::min(a.y, b.y), std::max(a.y, b.y));
+                const float gap = std::sqrt(gx * gx + gy * gy);
+                if (gap >= limit) continue;
+                const float bound = std::max(gap - kBoundSlack, 0.0f);
+                cell.push_back(RoadCandidate{bound * bound, static_cast<uint32_t>(i)});
             }
-            index.cellStart.push_back(static_cast<uint32_t>(index.pieceList.size()));
+            std::stable_sort(cell.begin(), cell.end(),
+                             [](const RoadCandidate& l, const RoadCandidate& r) { return l.bound2 < r.bound2; });
+            index.candidates.insert(index.candidates.end(), cell.begin(), cell.end());
+            index.cellStart.push_back(static_cast<uint32_t>(index.candidates.size()));
         }
     }
     return index;
@@ -113,24 +132,32 @@ bool nearestRoadPoint(const RoadIndex& index, float x, float y, float& dist, flo
     const int cx = std::min(std::max(static_cast<int>(x / kGridStep), 0), kGridCells - 1);
     const int cy = std::min(std::max(static_cast<int>(y / kGridStep), 0), kGridCells - 1);
     const int cell = cy * kGridCells + cx;
-    float best = -1.0f;
-    float bestArc = 0.0f;
+    float best = 0.0f;
+    uint32_t bestPiece = 0;
+    float bestU = 0.0f;
+    bool found = false;
     for (uint32_t k = index.cellStart[cell]; k < index.cellStart[cell + 1]; ++k) {
-        const RoadPiece& p = index.pieces[index.pieceList[k]];
+        const RoadCandidate& candidate = index.candidates[k];
+        if (found && candidate.bound2 > best) break;
+        const RoadPiece& p = index.pieces[candidate.piece];
         const float rx = x - p.ax, ry = y - p.ay;
         float u = 0.0f;
         if (p.len2 > 0.0f) u = clamp01((rx * p.dx + ry * p.dy) / p.len2);
         const float ex = rx - p.dx * u, ey = ry - p.dy * u;
         const float d2 = ex * ex + ey * ey;
-        if (best < 0.0f || d2 < best) {
+        if (!found || d2 < best || (d2 == best && candidate.piece < bestPiece)) {
+            found = true;
             best = d2;
-            bestArc = p.la + (p.lb - p.la) * u;
+            bestPiece = candidate.piece;
+            bestU = u;
         }
     }
-    if (best < 0.0f) return false;
+    if (!found) return false;
     dist = std::sqrt(best);
-    arc = bestArc;
-    return dist < kRoadReach;
+    if (!(dist < kRoadReach)) return false;
+    const RoadPiece& p = index.pieces[bestPiece];
+    arc = p.la + (p.lb - p.la) * bestU;
+    return true;
 }
 
 // Sky and ground depend on the sample's row only.
@@ -153,39 +180,46 @@ bool insideLogo(float x, float y) {
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= 2704.0f;
 }
 
-// Color of one sample that lies inside the logo.
+// The last building of a row that holds the sample (later rows override earlier ones), or -1.
+int lastBuildingAt(const LogoBuilding* row, int count, float x, float y) {
+    for (int i = count - 1; i >= 0; --i) {
+        if (row[i].left <= x && x < row[i].right && row[i].top <= y) return i;
+    }
+    return -1;
+}
+
+// Color of one sample that lies inside the logo. The layers are applied as if each painted
+// over the one before; layers that are fully covered are not computed at all.
 Rgb sampleColor(float x, float y, const RowColors& row, const RoadIndex& road) {
-    Rgb c = row.sky;
-
-    const float sx = x - 128.0f, sy = y - 178.0f;
-    const float d = std::sqrt(sx * sx + sy * sy);
-    if (d < 120.0f) {
-        const float glow = smoothstep((120.0f - d) / 64.0f);
-        c = lerp(c, Rgb{1.0f, 0.72f, 0.36f}, 0.55f * (glow * glow));
-    }
-    if (d < 57.0f) {
-        const float w = smoothstep((57.0f - d) / 2.0f);
-        const float q = std::min(d / 56.0f, 1.0f);
-        c = lerp(c, Rgb{1.0f, 0.93f - 0.29f * q, 0.66f - 0.36f * q}, w);
-    }
-
-    if (y < kGroundTop) {
-        for (const LogoBuilding& b : logoBackBuildings) {
-            if (b.left <= x && x < b.right && b.top <= y) {
-                c = isLogoWindowLit(b.left, b.top, x, y, 91) ? Rgb{0.98f, 0.8f, 0.46f} : Rgb{0.11f, 0.13f, 0.25f};
-            }
-        }
-        for (int i = 0; i < 9; ++i) {
-            const LogoBuilding& b = logoFrontBuildings[i];
-            if (b.left <= x && x < b.right && b.top <= y) {
-                const uint32_t seed = static_cast<uint32_t>(6 + i + 1);
-                c = isLogoWindowLit(b.left, b.top, x, y, seed) ? Rgb{1.0f, 0.84f, 0.5f} : Rgb{0.08f, 0.09f, 0.18f};
-                if (y - b.top < 1.6f) c = Rgb{0.04f, 0.05f, 0.11f};
-            }
-        }
-        if (std::fabs(x - 129.0f) < 1.1f && 80.0f <= y && y < 98.0f) c = Rgb{0.8f, 0.84f, 0.92f};
-    } else {
+    Rgb c;
+    const bool spire = std::fabs(x - 129.0f) < 1.1f && 80.0f <= y && y < 98.0f;
+    int front = -1, back = -1;
+    if (y >= kGroundTop) {
         c = row.ground;
+    } else if (spire) {
+        c = Rgb{0.8f, 0.84f, 0.92f};
+    } else if (y >= kTallestTop && (front = lastBuildingAt(logoFrontBuildings, 9, x, y)) >= 0) {
+        const LogoBuilding& b = logoFrontBuildings[front];
+        const uint32_t seed = static_cast<uint32_t>(6 + front + 1);
+        c = isLogoWindowLit(b.left, b.top, x, y, seed) ? Rgb{1.0f, 0.84f, 0.5f} : Rgb{0.08f, 0.09f, 0.18f};
+        if (y - b.top < 1.6f) c = Rgb{0.04f, 0.05f, 0.11f};
+    } else if (y >= kTallestTop && (back = lastBuildingAt(logoBackBuildings, 8, x, y)) >= 0) {
+        const LogoBuilding& b = logoBackBuildings[back];
+        c = isLogoWindowLit(b.left, b.top, x, y, 91) ? Rgb{0.98f, 0.8f, 0.46f} : Rgb{0.11f, 0.13f, 0.25f};
+    } else {
+        c = row.sky;
+        const float sx = x - 128.0f, sy = y - 178.0f;
+        const float d = std::sqrt(sx * sx + sy * sy);
+        // Beyond these distances the glow and the disc blend by 0 and leave the color as it is.
+        if (d < 120.0f) {
+            const float glow = smoothstep((120.0f - d) / 64.0f);
+            c = lerp(c, Rgb{1.0f, 0.72f, 0.36f}, 0.55f * (glow * glow));
+        }
+        if (d < 57.0f) {
+            const float w = smoothstep((57.0f - d) / 2.0f);
+            const float q = std::min(d / 56.0f, 1.0f);
+            c = lerp(c, Rgb{1.0f, 0.93f - 0.29f * q, 0.66f - 0.36f * q}, w);
+        }
     }
 
     float dist = 0.0f, arc = 0.0f;
@@ -198,6 +232,17 @@ Rgb sampleColor(float x, float y, const RowColors& row, const RoadIndex& road) {
         c = lerp(c, Rgb{1.0f, 0.94f, 0.74f}, r * e);
     }
     return c;
+}
+
+// fmod(v, m) for the small positive values the window test sees, without the library call;
+// the result is exact like fmod's (v - q * m is representable for 0 <= q * m <= v < 2^24).
+float remainderOf(float v, float m) {
+    if (!(v >= 0.0f && v < 16777216.0f)) return std::fmod(v, m);
+    float q = static_cast<float>(static_cast<int32_t>(v / m));
+    float r = v - q * m;
+    if (r < 0.0f) r += m;
+    else if (r >= m) r -= m;
+    return r;
 }
 
 uint8_t toByte(double v) {
@@ -232,7 +277,7 @@ const std::vector<LogoRoadPoint>& logoRoadPolyline() {
 
 bool isLogoWindowLit(float left, float top, float x, float y, uint32_t seed) {
     const float dx = x - left, dy = y - top;
-    if (!(std::fmod(dx, 6.0f) > 2.0f && std::fmod(dy, 7.0f) > 2.2f)) return false;
+    if (!(remainderOf(dx, 6.0f) > 2.0f && remainderOf(dy, 7.0f) > 2.2f)) return false;
     const uint32_t column = static_cast<uint32_t>(static_cast<int32_t>(dx / 6.0f));
     const uint32_t row = static_cast<uint32_t>(static_cast<int32_t>(dy / 7.0f));
     uint32_t h = column * 374761393u + row * 668265263u + seed * 2246822519u;
@@ -258,14 +303,19 @@ void generateLogoPixels(int32_t size, std::vector<uint8_t>& pixels) {
             ys[j] = (static_cast<float>(py) + offsets[j]) * scale;
             rows[j] = rowColors(ys[j]);
         }
+        const float yLow = static_cast<float>(py) * scale, yHigh = static_cast<float>(py + 1) * scale;
         uint8_t* out = &pixels[static_cast<size_t>(py) * static_cast<size_t>(n) * 4u];
         for (int32_t px = 0; px < n; ++px, out += 4) {
             double sr = 0.0, sg = 0.0, sb = 0.0;
             int inside = 0;
+            // Away from the rounded corners every sample is inside; the shape test matters only
+            // for pixels whose samples reach into both corner bands.
+            const float xLow = static_cast<float>(px) * scale, xHigh = static_cast<float>(px + 1) * scale;
+            const bool allInside = (xLow >= 52.0f && xHigh <= 204.0f) || (yLow >= 52.0f && yHigh <= 204.0f);
             for (int j = 0; j < s; ++j) {
                 for (int i = 0; i < s; ++i) {
                     const float x = (static_cast<float>(px) + offsets[i]) * scale;
-                    if (!insideLogo(x, ys[j])) continue;
+                    if (!allInside && !insideLogo(x, ys[j])) continue;
                     const Rgb c = sampleColor(x, ys[j], rows[j], road);
                     sr += c.r;
                     sg += c.g;
