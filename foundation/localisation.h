@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/text_ids.h"
@@ -57,3 +58,11 @@ Language languageFromCode(const char* code);
 
 // The language of the operating system's first preferred locale (SDL), else English.
 Language systemLanguage();
+
+// snprintf into a fixed buffer that, when the text is cut, cuts it before a UTF-8 character
+// rather than inside one (a partial character would draw as a replacement glyph). Returns the
+// length written, without the terminator.
+#if defined(__GNUC__)
+__attribute__((format(printf, 3, 4)))
+#endif
+size_t formatText(char* out, size_t size, const char* format, ...);
