@@ -34,146 +34,78 @@ constexpr const char* kEn[] = {
 };
 static_assert(std::size(kEn) == kTextCount, "en.inc must hold one text per TextId");
 
-// A language whose file is not part of this build has a null column; tr() falls back to English.
-#if __has_include("foundation/texts/pl.inc")
 constexpr const char* kPl[] = {
 #include "foundation/texts/pl.inc"
 };
 static_assert(std::size(kPl) == kTextCount, "pl.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_PL kPl
-#else
-#define VELLMORA_TEXTS_PL nullptr
-#endif
-#if __has_include("foundation/texts/pt.inc")
+
 constexpr const char* kPt[] = {
 #include "foundation/texts/pt.inc"
 };
 static_assert(std::size(kPt) == kTextCount, "pt.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_PT kPt
-#else
-#define VELLMORA_TEXTS_PT nullptr
-#endif
-#if __has_include("foundation/texts/es.inc")
+
 constexpr const char* kEs[] = {
 #include "foundation/texts/es.inc"
 };
 static_assert(std::size(kEs) == kTextCount, "es.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_ES kEs
-#else
-#define VELLMORA_TEXTS_ES nullptr
-#endif
-#if __has_include("foundation/texts/de.inc")
+
 constexpr const char* kDe[] = {
 #include "foundation/texts/de.inc"
 };
 static_assert(std::size(kDe) == kTextCount, "de.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_DE kDe
-#else
-#define VELLMORA_TEXTS_DE nullptr
-#endif
-#if __has_include("foundation/texts/fr.inc")
+
 constexpr const char* kFr[] = {
 #include "foundation/texts/fr.inc"
 };
 static_assert(std::size(kFr) == kTextCount, "fr.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_FR kFr
-#else
-#define VELLMORA_TEXTS_FR nullptr
-#endif
-#if __has_include("foundation/texts/it.inc")
+
 constexpr const char* kIt[] = {
 #include "foundation/texts/it.inc"
 };
 static_assert(std::size(kIt) == kTextCount, "it.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_IT kIt
-#else
-#define VELLMORA_TEXTS_IT nullptr
-#endif
-#if __has_include("foundation/texts/ru.inc")
+
 constexpr const char* kRu[] = {
 #include "foundation/texts/ru.inc"
 };
 static_assert(std::size(kRu) == kTextCount, "ru.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_RU kRu
-#else
-#define VELLMORA_TEXTS_RU nullptr
-#endif
-#if __has_include("foundation/texts/uk.inc")
+
 constexpr const char* kUk[] = {
 #include "foundation/texts/uk.inc"
 };
 static_assert(std::size(kUk) == kTextCount, "uk.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_UK kUk
-#else
-#define VELLMORA_TEXTS_UK nullptr
-#endif
-#if __has_include("foundation/texts/tr.inc")
+
 constexpr const char* kTr[] = {
 #include "foundation/texts/tr.inc"
 };
 static_assert(std::size(kTr) == kTextCount, "tr.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_TR kTr
-#else
-#define VELLMORA_TEXTS_TR nullptr
-#endif
-#if __has_include("foundation/texts/zh.inc")
+
 constexpr const char* kZh[] = {
 #include "foundation/texts/zh.inc"
 };
 static_assert(std::size(kZh) == kTextCount, "zh.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_ZH kZh
-#else
-#define VELLMORA_TEXTS_ZH nullptr
-#endif
-#if __has_include("foundation/texts/ja.inc")
+
 constexpr const char* kJa[] = {
 #include "foundation/texts/ja.inc"
 };
 static_assert(std::size(kJa) == kTextCount, "ja.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_JA kJa
-#else
-#define VELLMORA_TEXTS_JA nullptr
-#endif
-#if __has_include("foundation/texts/ar.inc")
+
 constexpr const char* kAr[] = {
 #include "foundation/texts/ar.inc"
 };
 static_assert(std::size(kAr) == kTextCount, "ar.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_AR kAr
-#else
-#define VELLMORA_TEXTS_AR nullptr
-#endif
-#if __has_include("foundation/texts/hi.inc")
+
 constexpr const char* kHi[] = {
 #include "foundation/texts/hi.inc"
 };
 static_assert(std::size(kHi) == kTextCount, "hi.inc must hold one text per TextId");
-#define VELLMORA_TEXTS_HI kHi
-#else
-#define VELLMORA_TEXTS_HI nullptr
-#endif
 
-constexpr const char* const* kColumns[kLanguageCount] = {
-    kEn,
-    VELLMORA_TEXTS_PL,
-    VELLMORA_TEXTS_PT,
-    VELLMORA_TEXTS_ES,
-    VELLMORA_TEXTS_DE,
-    VELLMORA_TEXTS_FR,
-    VELLMORA_TEXTS_IT,
-    VELLMORA_TEXTS_RU,
-    VELLMORA_TEXTS_UK,
-    VELLMORA_TEXTS_TR,
-    VELLMORA_TEXTS_ZH,
-    VELLMORA_TEXTS_JA,
-    VELLMORA_TEXTS_AR,
-    VELLMORA_TEXTS_HI,
-};
+constexpr const char* const* kColumns[kLanguageCount] = {kEn, kPl, kPt, kEs, kDe, kFr, kIt,
+                                                         kRu, kUk, kTr, kZh, kJa, kAr, kHi};
 
 constexpr std::array<const char*, kLanguageCount> buildRow(size_t row) {
     std::array<const char*, kLanguageCount> cells{};
     for (size_t language = 0; language < cells.size(); ++language) {
-        cells[language] = kColumns[language] ? kColumns[language][row] : nullptr;
+        cells[language] = kColumns[language][row];
     }
     return cells;
 }

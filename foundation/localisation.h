@@ -36,8 +36,7 @@ struct LanguageInfo {
 
 extern const LanguageInfo languageTable[kLanguageCount];
 
-// Row = TextId, column = Language. A null entry is a language whose text file is not part of
-// this build; tr() then falls back to English.
+// Row = TextId, column = Language; every entry is a NUL-terminated UTF-8 text.
 using TextTable = std::array<std::array<const char*, kLanguageCount>, kTextCount>;
 extern const TextTable textTable;
 

@@ -44,19 +44,14 @@ TEST(Localisation, TrReadsTheCurrentColumnAndFallsBackToEnglish) {
     CurrentLanguageReset reset;
     for (int language = 0; language < kLanguageCount; ++language) {
         setCurrentLanguage(static_cast<uint8_t>(language));
-        const char* own = textTable[static_cast<size_t>(TextId::back)][language];
-        if (own && own[0]) {
-            EXPECT_EQ(tr(TextId::back), own) << "tr must return the table's pointer, not a copy";
-        } else {
-            EXPECT_STREQ(tr(TextId::back), "Back") << languageTable[language].code;
-        }
+        EXPECT_EQ(tr(TextId::back), textTable[static_cast<size_t>(TextId::back)][language])
+            << "tr returns the table's pointer, not a copy";
         EXPECT_STREQ(tr(TextId::productName), "Vellmora");
         EXPECT_STREQ(tr(TextId::twoStrings), "%s %s");
     }
     setCurrentLanguage(12);
-    if (textTable[static_cast<size_t>(TextId::back)][12]) {
-        EXPECT_STRNE(tr(TextId::back), "Back");
-    }
+    EXPECT_STRNE(tr(TextId::back), "Back");
+    EXPECT_NE(std::string(tr(TextId::back)).find("\xD8"), std::string::npos) << "Arabic letters";
 }
 
 TEST(Localisation, LanguageFromCode) {

@@ -346,7 +346,6 @@ TEST_F(TextCache, FontsOpenOncePerSizeAndWeightAndFailuresAreNotRetried) {
 TEST(TextFonts, EveryLanguageFontHasTheGlyphsOfItsTexts) {
     ASSERT_EQ(TTF_Init(), 0);
     for (int language = 0; language < kLanguageCount; ++language) {
-        if (!textTable[0][language]) continue;
         TextRenderer renderer;
         selectFontsForLanguage(renderer, static_cast<uint8_t>(language), nullptr);
         if (renderer.regularFontPath.empty()) continue;

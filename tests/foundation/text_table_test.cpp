@@ -21,13 +21,9 @@ std::string where(int language, int row) {
            (textTable[row][language] ? textTable[row][language] : "(null)") + "\"";
 }
 
-// The columns this build has. A language file that has not been written yet leaves its column
-// null; tr() then shows English, and the audit checks the columns that exist.
-std::vector<int> languagesWithTexts() {
+std::vector<int> allLanguages() {
     std::vector<int> out;
-    for (int language = 0; language < kLanguageCount; ++language) {
-        if (textTable[0][language]) out.push_back(language);
-    }
+    for (int language = 0; language < kLanguageCount; ++language) out.push_back(language);
     return out;
 }
 
@@ -81,16 +77,8 @@ std::string fill(const char* format, const std::vector<std::string>& args) {
 constexpr int kMetropolisGoal = 56;  // "5000 citizens and 60% happiness": plain text, never a format
 const std::set<int> kProductNameRows = {0, 57, 194, 195, 196, 208, 220, 255, 260};
 
-TEST(TextTable, EveryLanguageFileIsPartOfTheBuild) {
-    std::string missing;
-    for (int language = 1; language < kLanguageCount; ++language) {
-        if (!textTable[0][language]) missing += std::string(" ") + code(language);
-    }
-    EXPECT_TRUE(missing.empty()) << "no text file yet for:" << missing;
-}
-
 TEST(TextTable, EveryEntryIsPresentAndNonEmpty) {
-    for (int language : languagesWithTexts()) {
+    for (int language : allLanguages()) {
         for (int row = 0; row < kTextCount; ++row) {
             const char* text = textTable[row][language];
             EXPECT_TRUE(text && text[0] != '\0') << where(language, row);
@@ -99,14 +87,14 @@ TEST(TextTable, EveryEntryIsPresentAndNonEmpty) {
 }
 
 TEST(TextTable, ProductNameAndJoinerAreTheSameEverywhere) {
-    for (int language : languagesWithTexts()) {
+    for (int language : allLanguages()) {
         EXPECT_STREQ(textTable[0][language], "Vellmora") << code(language);
         EXPECT_STREQ(textTable[274][language], "%s %s") << code(language);
     }
 }
 
 TEST(TextTable, ProductNameAppearsInLatinLettersInExactlyItsRows) {
-    for (int language : languagesWithTexts()) {
+    for (int language : allLanguages()) {
         for (int row = 0; row < kTextCount; ++row) {
             const bool has = std::strstr(textTable[row][language], "Vellmora") != nullptr;
             EXPECT_EQ(has, kProductNameRows.count(row) == 1) << where(language, row);
@@ -127,7 +115,7 @@ TEST(TextTable, EnglishHasTheThirtySixFormatRows) {
 }
 
 TEST(TextTable, TranslationsCarryTheEnglishConversionsInOrder) {
-    for (int language : languagesWithTexts()) {
+    for (int language : allLanguages()) {
         for (int row = 0; row < kTextCount; ++row) {
             if (row == kMetropolisGoal) continue;
             const std::vector<std::string> english = conversions(textTable[row][0]);
@@ -139,7 +127,7 @@ TEST(TextTable, TranslationsCarryTheEnglishConversionsInOrder) {
 }
 
 TEST(TextTable, MetropolisGoalKeepsItsFiguresAndOnePlainPercentSign) {
-    for (int language : languagesWithTexts()) {
+    for (int language : allLanguages()) {
         const std::string text = textTable[kMetropolisGoal][language];
         size_t percents = 0;
         for (char c : text) percents += c == '%';
@@ -150,7 +138,7 @@ TEST(TextTable, MetropolisGoalKeepsItsFiguresAndOnePlainPercentSign) {
 }
 
 TEST(TextTable, EveryTextIsValidUtf8) {
-    for (int language : languagesWithTexts()) {
+    for (int language : allLanguages()) {
         for (int row = 0; row < kTextCount; ++row) {
             const char* text = textTable[row][language];
             for (uint32_t c : utf8ToUtf32(text)) {
@@ -167,7 +155,6 @@ bool isArabicPunctuation(uint32_t c) { return c == 0x060C || c == 0x061B || c ==
 
 TEST(TextTable, ArabicUsesOnlyShapedLettersAsciiDigitsAndNoMarks) {
     constexpr int arabic = static_cast<int>(Language::arabic);
-    if (!textTable[0][arabic]) GTEST_SKIP() << "no Arabic text file yet";
     for (int row = 0; row < kTextCount; ++row) {
         bool hasArabicLetter = false;
         for (uint32_t c : utf8ToUtf32(textTable[row][arabic])) {
@@ -188,7 +175,6 @@ TEST(TextTable, ArabicUsesOnlyShapedLettersAsciiDigitsAndNoMarks) {
 
 TEST(TextTable, HindiIsWrittenInDevanagari) {
     constexpr int hindi = static_cast<int>(Language::hindi);
-    if (!textTable[0][hindi]) GTEST_SKIP() << "no Hindi text file yet";
     for (int row = 0; row < kTextCount; ++row) {
         bool hasDevanagari = false;
         for (uint32_t c : utf8ToUtf32(textTable[row][hindi])) {
@@ -266,7 +252,7 @@ std::string longestOf(int language, int firstRow, int lastRow) {
 }
 
 TEST(TextTable, FormattedTextsFitTheirCallersBuffers) {
-    for (int language : languagesWithTexts()) {
+    for (int language : allLanguages()) {
         for (const FormatCase& c : formatCases()) {
             std::vector<std::string> args;
             for (const std::string& a : c.args) {
@@ -283,7 +269,7 @@ TEST(TextTable, FormattedTextsFitTheirCallersBuffers) {
 }
 
 TEST(TextTable, FormatRowsFormatWithTheEnglishArguments) {
-    for (int language : languagesWithTexts()) {
+    for (int language : allLanguages()) {
         setCurrentLanguage(static_cast<uint8_t>(language));
         char buffer[128];
         std::snprintf(buffer, sizeof buffer, tr(TextId::workersNOfM), 12, 34);
