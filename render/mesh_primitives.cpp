@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "city/city.h"
 
@@ -45,12 +46,12 @@ void pushTriangle(VertexList& list, const Vec3& p0, const Vec3& p1, const Vec3& 
 
 void pushQuad(VertexList& list, const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& normal,
               const Vec3& color, float emissive, Material material) {
-    list.push_back(makeVertex(p0, normal, color, emissive, material, 0.0f, 0.0f));
-    list.push_back(makeVertex(p1, normal, color, emissive, material, 1.0f, 0.0f));
-    list.push_back(makeVertex(p2, normal, color, emissive, material, 1.0f, 1.0f));
-    list.push_back(makeVertex(p0, normal, color, emissive, material, 0.0f, 0.0f));
-    list.push_back(makeVertex(p2, normal, color, emissive, material, 1.0f, 1.0f));
-    list.push_back(makeVertex(p3, normal, color, emissive, material, 0.0f, 1.0f));
+    // Built whole, then appended in one step: quads are the bulk of every mesh.
+    const MeshVertex v0 = makeVertex(p0, normal, color, emissive, material, 0.0f, 0.0f);
+    const MeshVertex v2 = makeVertex(p2, normal, color, emissive, material, 1.0f, 1.0f);
+    const MeshVertex quad[6] = {v0, makeVertex(p1, normal, color, emissive, material, 1.0f, 0.0f), v2,
+                                v0, v2, makeVertex(p3, normal, color, emissive, material, 0.0f, 1.0f)};
+    list.insert(list.end(), std::begin(quad), std::end(quad));
 }
 
 void pushBox(VertexList& list, const Vec3& minCorner, const Vec3& maxCorner, const Vec3& color, Material material,
@@ -64,19 +65,49 @@ void pushBox(VertexList& list, const Vec3& minCorner, const Vec3& maxCorner, con
     pushQuad(list, {x1, y0, z0}, {x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {0, 0, -1}, color, emissive, material);
 }
 
+namespace {
+
+// Ring angles of an n-sided frustum: cos and sin of every side's end angle and middle angle.
+// Tree meshes push thousands of six-sided cones, so the last table is kept: the values are the
+// same ones a fresh evaluation gives.
+struct FrustumRing {
+    int32_t sides = 0;
+    std::vector<float> endCos, endSin, midCos, midSin;
+};
+
+const FrustumRing& frustumRing(int32_t sides) {
+    static FrustumRing ring;
+    if (ring.sides == sides) return ring;
+    const float n = static_cast<float>(sides);
+    const float twoPi = 6.2831855f;
+    ring.sides = sides;
+    ring.endCos.assign(sides + 1, 1.0f);
+    ring.endSin.assign(sides + 1, 0.0f);
+    ring.midCos.assign(sides, 0.0f);
+    ring.midSin.assign(sides, 0.0f);
+    float a0 = 0.0f;
+    for (int32_t i = 0; i < sides; ++i) {
+        const float a1 = twoPi * static_cast<float>(i + 1) / n;
+        const float mid = (a0 + a1) / 2.0f;
+        ring.endCos[i + 1] = std::cos(a1);
+        ring.endSin[i + 1] = std::sin(a1);
+        ring.midCos[i] = std::cos(mid);
+        ring.midSin[i] = std::sin(mid);
+        a0 = a1;
+    }
+    return ring;
+}
+
+}  // namespace
+
 void pushFrustum(VertexList& list, const Vec3& base, float bottomRadius, float height, float topRadius, int32_t sides,
                  const Vec3& color, Material material) {
     if (sides <= 0) return;
-    const float n = static_cast<float>(sides);
-    const float twoPi = 6.2831855f;
-    // Each side reuses the previous side's end angle as its start.
-    float a0 = 0.0f;
-    float c0 = 1.0f, s0 = 0.0f;
+    const FrustumRing& ring = frustumRing(sides);
     for (int32_t i = 0; i < sides; ++i) {
-        const float a1 = twoPi * static_cast<float>(i + 1) / n;
-        const float c1 = std::cos(a1), s1 = std::sin(a1);
-        const float mid = (a0 + a1) / 2.0f;
-        const float cm = std::cos(mid), sm = std::sin(mid);
+        const float c0 = ring.endCos[i], s0 = ring.endSin[i];
+        const float c1 = ring.endCos[i + 1], s1 = ring.endSin[i + 1];
+        const float cm = ring.midCos[i], sm = ring.midSin[i];
         const Vec3 b0{base.x + bottomRadius * c0, base.y, base.z + bottomRadius * s0};
         const Vec3 b1{base.x + bottomRadius * c1, base.y, base.z + bottomRadius * s1};
         const Vec3 t0{base.x + topRadius * c0, base.y + height, base.z + topRadius * s0};
@@ -88,9 +119,6 @@ void pushFrustum(VertexList& list, const Vec3& base, float bottomRadius, float h
         if (topRadius > 0.0f) {
             pushTriangle(list, {base.x, base.y + height, base.z}, t0, t1, {0, 1, 0}, color, 0.0f, material);
         }
-        a0 = a1;
-        c0 = c1;
-        s0 = s1;
     }
 }
 

@@ -217,6 +217,9 @@ void fillRoadVertices(const SceneMeshes& meshes, const City& city, VertexList& o
 
 void fillTreeVertices(const City& city, VertexList& out) {
     const Vec3 tint = kTreeSeasonTints[seasonIndex(city)];
+    size_t trees = 0;
+    for (const Cell& cell : city.cells) trees += (cell.hasTree != 0 && cell.road == RoadKind::none && cell.building < 0);
+    out.reserve(out.size() + trees * 36);
     for (int32_t y = 0; y < kMapSize; ++y) {
         for (int32_t x = 0; x < kMapSize; ++x) {
             const Cell& cell = city.cells[cellIndex(x, y)];
