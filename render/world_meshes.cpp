@@ -67,6 +67,14 @@ Vec3 roadColor(const SceneMeshes& meshes, const City& city, int32_t x, int32_t y
     return {0.27f * k, 0.27f * k, 0.29f * k};
 }
 
+// One list reused by every builder (all run on the main thread): the tree mesh alone is a few
+// megabytes, and a fresh allocation per rebuild costs more in page faults than the fill itself.
+VertexList& scratchList() {
+    static VertexList list;
+    list.clear();
+    return list;
+}
+
 void gpuUpload(GpuMesh& slot, const VertexList& vertices, bool dynamic) { uploadMesh(slot, vertices, dynamic); }
 
 }  // namespace
@@ -248,19 +256,19 @@ void fillHoverMarkerVertices(const City& city, int32_t x, int32_t y, const Vec3&
 }
 
 void buildTerrainChunkMesh(SceneMeshes& meshes, const City& city, int32_t chunk, const MeshUploader& upload) {
-    VertexList vertices;
+    VertexList& vertices = scratchList();
     fillTerrainChunkVertices(meshes, city, chunk, vertices);
     upload(meshes.chunks[chunk], vertices, false);
 }
 
 void buildRoadMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload) {
-    VertexList vertices;
+    VertexList& vertices = scratchList();
     fillRoadVertices(meshes, city, vertices);
     upload(meshes.roads, vertices, false);
 }
 
 void buildTreeMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload) {
-    VertexList vertices;
+    VertexList& vertices = scratchList();
     fillTreeVertices(city, vertices);
     upload(meshes.trees, vertices, false);
 }
