@@ -136,6 +136,29 @@ TEST(CityUtilities, EqualDistanceGoesToTheEarlierSource) {
     EXPECT_EQ(city.buildings[k].powered, 0) << "H must have used A's last unit";
 }
 
+TEST(CityUtilities, TieAfterTheNearestRanDryStillGoesToTheEarlierSource) {
+    City city = streetCity();
+    layStreetRow(city, 43);
+    addBuilding(city, BuildingKind::solarFarm, 10, 41);  // A, index 0
+    addBuilding(city, BuildingKind::solarFarm, 12, 41);  // C, index 1
+    addBuilding(city, BuildingKind::solarFarm, 10, 42);  // B, index 2
+    int placed = 0;
+    for (int32_t y = 30; y <= 38 && placed < 45; ++y) {
+        for (int32_t x = 0; x <= 9 && placed < 45; ++x, ++placed) addBuilding(city, BuildingKind::homes, x, y);  // A's
+    }
+    placed = 0;
+    for (int32_t y = 30; y <= 38 && placed < 44; ++y) {
+        for (int32_t x = 20; x <= 27 && placed < 44; ++x, ++placed) addBuilding(city, BuildingKind::homes, x, y);  // C's
+    }
+    addBuilding(city, BuildingKind::homes, 11, 41);  // Z: A ran dry; C and B both at distance 1
+    addBuilding(city, BuildingKind::homes, 28, 41);  // Y: only C reaches
+    city.updateUtilities();
+    const size_t z = city.buildings.size() - 2, y = city.buildings.size() - 1;
+    for (size_t i = 3; i < z; ++i) ASSERT_EQ(city.buildings[i].powered, 1) << i;
+    EXPECT_EQ(city.buildings[z].powered, 1);
+    EXPECT_EQ(city.buildings[y].powered, 0) << "Z must have taken C's last unit";
+}
+
 TEST(CityUtilities, ConsumersWithoutRoadTakeUnitsThoseUnderConstructionDoNot) {
     City city = streetCity();
     addBuilding(city, BuildingKind::solarFarm, 30, 41);
@@ -229,4 +252,126 @@ TEST(CityUtilities, PlacingAndBulldozingRerunTheUtilities) {
     ASSERT_TRUE(city.bulldoze(22, 41));
     EXPECT_EQ(city.buildings[0].powered, 0);
     EXPECT_EQ(city.powerCoverage[cellIndex(22, 41)], 0.0f);
+}
+
+namespace {
+
+// The utilities rule written as plainly as possible: every consumer scans every source.
+struct ReferenceFlags {
+    std::vector<uint8_t> access, powered, watered, working;
+    std::vector<float> power, water;
+};
+
+ReferenceFlags referenceUtilities(const City& city) {
+    auto hasRoad = [&](int32_t x, int32_t y) { return insideMap(x, y) && city.cells[cellIndex(x, y)].road != RoadKind::none; };
+    struct Source {
+        int32_t x, y, capacity, radius;
+    };
+    std::vector<Source> power, water;
+    ReferenceFlags out;
+    for (const Building& b : city.buildings) {
+        const bool access = hasRoad(b.x + 1, b.y) || hasRoad(b.x - 1, b.y) || hasRoad(b.x, b.y + 1) || hasRoad(b.x, b.y - 1);
+        out.access.push_back(access);
+        if (b.progress < 1.0f || !access) continue;
+        if (b.kind == BuildingKind::gasPowerPlant) power.push_back({b.x, b.y, 150, 30});
+        if (b.kind == BuildingKind::solarFarm) power.push_back({b.x, b.y, 45, 16});
+        if (b.kind == BuildingKind::windTurbine) power.push_back({b.x, b.y, 60, 22});
+        if (b.kind == BuildingKind::waterPump) water.push_back({b.x, b.y, 130, 20});
+    }
+    auto take = [](std::vector<Source>& list, int32_t x, int32_t y) {
+        int best = -1, bestD = 1 << 30;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const int32_t d = std::max(std::abs(x - list[i].x), std::abs(y - list[i].y));
+            if (list[i].capacity > 0 && d <= list[i].radius && d < bestD) {
+                best = static_cast<int>(i);
+                bestD = d;
+            }
+        }
+        if (best < 0) return false;
+        list[best].capacity--;
+        return true;
+    };
+    for (size_t i = 0; i < city.buildings.size(); ++i) {
+        const Building& b = city.buildings[i];
+        const int k = static_cast<int>(b.kind);
+        const bool complete = b.progress >= 1.0f;
+        uint8_t p = 0, w = 0, work = 0;
+        if (k == 8 || k >= 10) {
+            p = w = 1;
+            work = complete && out.access[i];
+        } else if (!complete) {
+            w = k == 9;
+        } else if (k == 9) {
+            p = take(power, b.x, b.y);
+            w = 1;
+            work = p && out.access[i];
+        } else {
+            p = take(power, b.x, b.y);
+            w = take(water, b.x, b.y);
+            work = p && w && out.access[i];
+        }
+        out.powered.push_back(p);
+        out.watered.push_back(w);
+        out.working.push_back(work);
+    }
+    auto paint = [](const std::vector<Source>& list) {
+        std::vector<float> map(kCellCount, 0.0f);
+        for (int32_t y = 0; y < kMapSize; ++y) {
+            for (int32_t x = 0; x < kMapSize; ++x) {
+                for (const Source& s : list) {
+                    const int32_t d = std::max(std::abs(x - s.x), std::abs(y - s.y));
+                    if (d > s.radius) continue;
+                    const float v = 1.0f - static_cast<float>(d) / static_cast<float>(s.radius + 1);
+                    if (v > map[cellIndex(x, y)]) map[cellIndex(x, y)] = v;
+                }
+            }
+        }
+        return map;
+    };
+    out.power = paint(power);
+    out.water = paint(water);
+    return out;
+}
+
+}  // namespace
+
+TEST(CityUtilities, MatchesThePlainRuleOnCrowdedRandomCities) {
+    // Far more consumers than capacity, so sources run dry all over the map and the search
+    // for the next nearest source with capacity left is exercised everywhere.
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        City city = flatCity();
+        for (int32_t y = 0; y < kMapSize; ++y) {
+            if (mixHash(seed, 1, y) % 4 == 0) layStreetRow(city, y, mixHash(seed, 2, y) % 40, 55 + mixHash(seed, 3, y) % 41);
+        }
+        for (int32_t y = 0; y < kMapSize; ++y) {
+            for (int32_t x = 0; x < kMapSize; ++x) {
+                const uint32_t h = mixHash(seed + 100, x, y);
+                if (city.cells[cellIndex(x, y)].road != RoadKind::none || h % 100 >= 35) continue;
+                const uint32_t pick = (h >> 8) % 400;
+                BuildingKind kind;
+                if (pick < 3) kind = BuildingKind::gasPowerPlant;
+                else if (pick < 7) kind = BuildingKind::solarFarm;
+                else if (pick < 11) kind = BuildingKind::windTurbine;
+                else if (pick < 17) kind = BuildingKind::waterPump;
+                else kind = static_cast<BuildingKind>((h >> 16) % 10);
+                addBuilding(city, kind, x, y, (h >> 20) % 8 == 0 ? 0.5f : 1.0f);
+            }
+        }
+        const ReferenceFlags expected = referenceUtilities(city);
+        city.updateUtilities();
+        int powered = 0;
+        for (size_t i = 0; i < city.buildings.size(); ++i) {
+            const Building& b = city.buildings[i];
+            ASSERT_EQ(b.hasRoadAccess, expected.access[i]) << i;
+            ASSERT_EQ(b.powered, expected.powered[i]) << i;
+            ASSERT_EQ(b.watered, expected.watered[i]) << i;
+            ASSERT_EQ(b.working, expected.working[i]) << i;
+            powered += b.powered && !(b.kind == BuildingKind::park || static_cast<int>(b.kind) >= 10);
+        }
+        EXPECT_GT(powered, 100);
+        EXPECT_LT(powered, static_cast<int>(city.buildings.size()) * 9 / 10) << "capacity should run out";
+        EXPECT_TRUE(city_fixtures::sameBytes(city.powerCoverage, expected.power));
+        EXPECT_TRUE(city_fixtures::sameBytes(city.waterCoverage, expected.water));
+    }
 }
