@@ -83,6 +83,24 @@ void setPlayerMode(MusicPlayer& player, MusicMode mode) {
     }
 }
 
+bool appendMusicSamples(MusicPlayer& player, const int16_t* pcm, int32_t samples, int32_t channels, int32_t rate) {
+    // Only what this player can read is taken: one or two channels, a rate MPEG audio can carry
+    // and no more samples than one frame holds. Anything else is skipped like a frame without
+    // sound rather than misread.
+    if (!pcm || samples <= 0 || (channels != 1 && channels != 2) || rate < kMusicMinRate || rate > kMusicMaxRate ||
+        samples > MINIMP3_MAX_SAMPLES_PER_FRAME / channels) {
+        return false;
+    }
+    player.step = static_cast<double>(rate) / kOutputRate;
+    for (int32_t k = 0; k < samples; ++k) {
+        const float left = static_cast<float>(pcm[k * channels]) * kSampleScale;
+        const float right = channels > 1 ? static_cast<float>(pcm[k * channels + 1]) * kSampleScale : left;
+        player.frames.push_back(left);
+        player.frames.push_back(right);
+    }
+    return true;
+}
+
 bool decodeMusicFrame(MusicPlayer& player) {
     if (player.currentTrack < 0 || static_cast<size_t>(player.currentTrack) >= player.tracks.size()) {
         return false;
@@ -103,23 +121,7 @@ bool decodeMusicFrame(MusicPlayer& player) {
             return false;
         }
         player.readOffset += std::min<uint64_t>(static_cast<uint64_t>(info.frame_bytes), bytesLeft);
-        // Only what this mixer can read is taken: one or two channels, a rate MPEG audio can
-        // carry and no more samples than one frame holds. Anything else is skipped like a
-        // frame without sound rather than misread.
-        const bool usable = samples > 0 && (info.channels == 1 || info.channels == 2) &&
-                            info.hz >= kMusicMinRate && info.hz <= kMusicMaxRate &&
-                            samples * info.channels <= MINIMP3_MAX_SAMPLES_PER_FRAME;
-        if (usable) {
-            player.step = static_cast<double>(info.hz) / kOutputRate;
-            const int channels = info.channels;
-            for (int k = 0; k < samples; ++k) {
-                const float left = static_cast<float>(pcm[k * channels]) * kSampleScale;
-                const float right = channels > 1 ? static_cast<float>(pcm[k * channels + 1]) * kSampleScale : left;
-                player.frames.push_back(left);
-                player.frames.push_back(right);
-            }
-            return true;
-        }
+        if (samples > 0 && appendMusicSamples(player, pcm, samples, info.channels, info.hz)) return true;
         if (player.readOffset >= size) return false;
     }
 }

@@ -62,6 +62,11 @@ bool startTrackFrom(MusicPlayer& player, int32_t index);
 // Appends the next decoded MP3 frame of the current track to `frames`; false at the track's end.
 bool decodeMusicFrame(MusicPlayer& player);
 
+// Appends one decoded frame (interleaved 16-bit samples, `samples` per channel) to `frames` and
+// sets `step` from its rate. A frame with other than one or two channels, a rate outside
+// kMusicMinRate..kMusicMaxRate or more samples than an MP3 frame holds is not taken: false.
+bool appendMusicSamples(MusicPlayer& player, const int16_t* pcm, int32_t samples, int32_t channels, int32_t rate);
+
 // Makes n frames available from readFrame on (compacting the buffer first when much of it has
 // been played); false when the track ends before that.
 bool ensureMusicFrames(MusicPlayer& player, uint64_t n);
