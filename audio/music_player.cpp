@@ -162,7 +162,7 @@ bool startTrackFrom(MusicPlayer& player, int32_t index) {
 }
 
 void mixMusic(MusicPlayer& player, float* out, int32_t frames, float volume) {
-    if (!player.playing || player.mode == static_cast<uint32_t>(MusicMode::off) || frames < 1) return;
+    if (!out || !player.playing || player.mode == static_cast<uint32_t>(MusicMode::off) || frames < 1) return;
     int32_t i = 0;
     while (i < frames) {
         if (ensureMusicFrames(player, 2)) {

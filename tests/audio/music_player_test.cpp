@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct FormatCase {
     double wantStep;
     size_t samplesPerFrame;
 };
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 class MusicFormatTest : public ::testing::TestWithParam<FormatCase> {};
 
@@ -363,6 +366,8 @@ std::vector<uint8_t> secondHalf(std::vector<uint8_t> b) {
     // Starts in the middle of a frame, with the bit reservoir of earlier frames missing.
     return std::vector<uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(b.size() / 2 + 17), b.end());
 }
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 class DamagedMusicTest : public ::testing::TestWithParam<Damage> {};
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct EffectCase {
     double length;      // seconds until the last voice ends
     float volumeSum;    // bound of the summed voice volumes
 };
+
+void PrintTo(const EffectCase& c, std::ostream* os) { *os << c.name; }
 
 class EffectTest : public ::testing::TestWithParam<EffectCase> {};
 
