@@ -1,8 +1,11 @@
 // One frame's input as the game reads it, and the translation of SDL events into it.
 #pragma once
 
+#include "foundation/ui_renderer.h"
+
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Index into InputState::keyDown / keyPressed.
@@ -33,13 +36,19 @@ struct InputState {
     uint8_t pointerKnown = 0;
 };
 
+// The widgets' view of a frame's input: its first five fields.
+inline UiInput uiInputOf(const InputState& in) {
+    return UiInput{in.pointerX, in.pointerY, in.leftDown, in.leftPressed, in.leftReleased};
+}
+static_assert(offsetof(InputState, leftReleased) == offsetof(UiInput, released), "InputState starts like UiInput");
+
 inline bool keyHeld(const InputState& in, KeySlot slot) { return in.keyDown[static_cast<int>(slot)] != 0; }
 inline bool keyWentDown(const InputState& in, KeySlot slot) { return in.keyPressed[static_cast<int>(slot)] != 0; }
 
 // The KeySlot index of an SDL key code, or -1 for a key the game does not use (keypad included).
 int keySlotForKey(SDL_Keycode key);
 
-// Turns the event stream into per-frame InputState values. It owns the one piece of state that
+// Turns the event stream into per-frame InputState values. It owns the one value that
 // spans frames: a left release that came in the same frame as its press waits for the next
 // frame, so that a quick click is one frame pressed and one frame released.
 struct InputCollector {
