@@ -109,7 +109,7 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
         saveSettings(app.settings, app.settingsPath);
         app.displaySettingsChanged = 1;
     }
-    // The update job is polled here once the updater exists.
+    pollUpdateJob(app);
     updateMusicMode(app);
 
     switch (app.screen) {
@@ -141,6 +141,7 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
     gl.glClearColor(kFrameClearColor[0], kFrameClearColor[1], kFrameClearColor[2], 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     beginUiFrame(app.uiContext, input.width, input.height, uiInputOf(input));
+    if (app.screen == Screen::launcher) drawLauncherScreen(app, input);
     // Each screen's interface is drawn here once the screens exist. The settings screen opened
     // from the game dims the game interface beneath it.
     if (app.screen == Screen::settings && app.previousScreen == Screen::game) {
