@@ -198,7 +198,7 @@ void drawGameFilesPage(App& app, UiContext& ui, float s, float X, float Y, float
         shellOpen(app.exeDir, false);
     }
     if (clicked(ui, LauncherWidgetId::back, Rect{X + 326 * s, y, w, h}, TextId::back, true, false, s)) {
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::main);
+        app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
     }
 }
 
@@ -212,11 +212,11 @@ void drawConfirmPage(App& app, UiContext& ui, float s, float X, float Y, float c
             uninstallGame(app);  // on success it asks the program to quit; the page stays
         } else {
             deleteSavedGame(app);
-            app.launcherPage = static_cast<uint8_t>(LauncherPage::main);
+            app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
         }
     }
     if (clicked(ui, LauncherWidgetId::no, Rect{cx + 14 * s, y, w, h}, TextId::no, true, false, s)) {
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::main);
+        app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
     }
 }
 
@@ -237,7 +237,7 @@ void drawLauncherScreen(App& app, const InputState& input) {
     strokeRect(ui, panel, 2 * s, colorBorder);
 
     switch (static_cast<LauncherPage>(page)) {
-        case LauncherPage::main: drawMainPage(app, ui, s, X, Y, cx); break;
+        case LauncherPage::mainPage: drawMainPage(app, ui, s, X, Y, cx); break;
         case LauncherPage::gameFiles: drawGameFilesPage(app, ui, s, X, Y, cx); break;
         case LauncherPage::confirmDeleteSave: drawConfirmPage(app, ui, s, X, Y, cx, false); break;
         case LauncherPage::confirmUninstall: drawConfirmPage(app, ui, s, X, Y, cx, true); break;

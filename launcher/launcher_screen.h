@@ -10,7 +10,8 @@
 struct App;
 struct InputState;
 
-enum class LauncherPage : uint8_t { main = 0, gameFiles = 1, confirmDeleteSave = 2, confirmUninstall = 3 };
+// "main" itself cannot be a name here: SDL defines it as a macro on Windows.
+enum class LauncherPage : uint8_t { mainPage = 0, gameFiles = 1, confirmDeleteSave = 2, confirmUninstall = 3 };
 
 // Button ids, within the game's range 450..458 for this screen.
 enum class LauncherWidgetId : uint32_t {
