@@ -139,7 +139,7 @@ void copyFilesStep(InstallState& state) {
             }
         }
 
-        bool complete = false;
+        // Read and write in pieces until the file ends or the frame's budget is spent.
         for (;;) {
             const size_t want = static_cast<size_t>(std::min<uint64_t>(budget, kCopyReadSize));
             state.source.read(copyBuffer, static_cast<std::streamsize>(want));
@@ -153,33 +153,29 @@ void copyFilesStep(InstallState& state) {
                 state.progressDone += static_cast<uint64_t>(n);
                 budget -= static_cast<uint64_t>(n);
             }
-            if (state.source.eof()) {
-                complete = true;
-                break;
-            }
+            if (state.source.eof()) break;
             if (state.source.bad() || (state.source.fail() && n < static_cast<std::streamsize>(want))) {
                 // The source stopped giving bytes before its end: the copy would be short, so the
                 // file is not marked done.
-                std::string message = formatString(tr(TextId::filesMissing), file.name.c_str());
-                state.errorMessage = message + "\n\n" + tr(TextId::keepSetupBeside);
+                state.errorMessage = formatString(tr(TextId::filesMissing), file.name.c_str()) + "\n\n" +
+                                     tr(TextId::keepSetupBeside);
                 state.page = SetupPage::failed;
                 return;
             }
             if (budget == 0) return;  // the next frame goes on with the same streams
         }
 
-        if (complete) {
-            state.source.close();
-            state.destination.close();
-            if (state.destination.fail()) {
-                failCopy(state, file);
-                return;
-            }
-            copyPermissions(state, file);
-            file.status = FileCopyStatus::done;
-            state.fileIndex += 1;
-            if (budget == 0) return;
+        // The file is complete. Closing flushes its last bytes, which may still fail.
+        state.source.close();
+        state.destination.close();
+        if (state.destination.fail()) {
+            failCopy(state, file);
+            return;
         }
+        copyPermissions(state, file);
+        file.status = FileCopyStatus::done;
+        state.fileIndex += 1;
+        if (budget == 0) return;
     }
 }
 
