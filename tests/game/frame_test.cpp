@@ -1,0 +1,206 @@
+// The per-frame dispatcher without a window: the few GL calls of a frame go to fakes.
+#include "foundation/gl.h"
+#include "game/app.h"
+#include "game/game_main.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+int viewportW = 0, viewportH = 0, clears = 0;
+void APIENTRY fakeViewport(GLint, GLint, GLsizei w, GLsizei h) {
+    viewportW = w;
+    viewportH = h;
+}
+void APIENTRY fakeClearColor(GLfloat, GLfloat, GLfloat, GLfloat) {}
+void APIENTRY fakeClear(GLbitfield) { ++clears; }
+// What the 2D flush needs; it only draws when the frame queued something.
+int uiDraws = 0;
+void APIENTRY fakeCap(GLenum) {}
+void APIENTRY fakeBlendFunc(GLenum, GLenum) {}
+void APIENTRY fakeBindVertexArray(GLuint) {}
+void APIENTRY fakeBindBuffer(GLenum, GLuint) {}
+void APIENTRY fakeBufferData(GLenum, GLsizeiptr, const void*, GLenum) {}
+void APIENTRY fakeUseProgram(GLuint) {}
+GLint APIENTRY fakeGetUniformLocation(GLuint, const GLchar*) { return 0; }
+void APIENTRY fakeUniform2f(GLint, GLfloat, GLfloat) {}
+void APIENTRY fakeUniform1i(GLint, GLint) {}
+void APIENTRY fakeActiveTexture(GLenum) {}
+void APIENTRY fakeBindTexture(GLenum, GLuint) {}
+void APIENTRY fakeDrawArrays(GLenum, GLint, GLsizei) { ++uiDraws; }
+
+class Frame : public testing::Test {
+protected:
+    void SetUp() override {
+        saved = gl;
+        gl.glViewport = &fakeViewport;
+        gl.glClearColor = &fakeClearColor;
+        gl.glClear = &fakeClear;
+        gl.glEnable = &fakeCap;
+        gl.glDisable = &fakeCap;
+        gl.glBlendFunc = &fakeBlendFunc;
+        gl.glBindVertexArray = &fakeBindVertexArray;
+        gl.glBindBuffer = &fakeBindBuffer;
+        gl.glBufferData = &fakeBufferData;
+        gl.glUseProgram = &fakeUseProgram;
+        gl.glGetUniformLocation = &fakeGetUniformLocation;
+        gl.glUniform2f = &fakeUniform2f;
+        gl.glUniform1i = &fakeUniform1i;
+        gl.glActiveTexture = &fakeActiveTexture;
+        gl.glBindTexture = &fakeBindTexture;
+        gl.glDrawArrays = &fakeDrawArrays;
+        viewportW = viewportH = clears = uiDraws = 0;
+        app.settingsPath = dir.file("settings.ini");
+        app.ready = 1;
+    }
+    void TearDown() override { gl = saved; }
+    GlFunctionTable saved;
+    testing_support::TempDir dir;
+    App app;
+    InputState input;
+};
+
+TEST_F(Frame, LongFramesReachTheUpdateAsATenthOfASecond) {
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(updateFrame(app, input, 2.0f, 0.0f));
+    EXPECT_NEAR(app.fpsTime, 0.4f, 1e-6);
+    EXPECT_EQ(app.fpsFrames, 4);
+    // The menu orbit also advances by the capped time only.
+    EXPECT_NEAR(app.menuOrbitYaw, 0.4f * 0.04f, 1e-7);
+    updateFrame(app, input, 2.0f, 0.0f);
+    updateFrame(app, input, 2.0f, 0.0f);
+    // The window closes once at least 0.5 s gathered: frames / their capped time.
+    EXPECT_EQ(app.fpsFrames, 1);
+    EXPECT_NEAR(app.fps, 5.0f / 0.5f, 0.01f);
+}
+
+TEST_F(Frame, BeforeInitOnlyTheCounterRuns) {
+    app.ready = 0;
+    input.pointerX = 33;
+    input.keyPressed[static_cast<int>(KeySlot::f11)] = 1;
+    EXPECT_TRUE(updateFrame(app, input, 0.016f, 0.0f));
+    EXPECT_EQ(app.fpsFrames, 1);
+    EXPECT_EQ(app.settings.fullscreen, 0);
+    EXPECT_EQ(app.previousInput.pointerX, 0.0f);
+    EXPECT_EQ(app.musicMode, 0);
+    EXPECT_EQ(clears, 0);
+}
+
+TEST_F(Frame, DrawsAtTheDrawableSizeAndKeepsThePreviousInput) {
+    input.width = 800;
+    input.height = 0;  // a minimised window still gets a 1-pixel viewport
+    input.pointerX = 12;
+    EXPECT_TRUE(updateFrame(app, input, 0.016f, 1.0f));
+    EXPECT_EQ(viewportW, 800);
+    EXPECT_EQ(viewportH, 1);
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(app.previousInput.pointerX, 12.0f);
+    EXPECT_EQ(app.previousInput.width, 800);
+}
+
+TEST_F(Frame, F11TogglesFullscreenSavesAndFlagsTheDisplay) {
+    input.keyPressed[static_cast<int>(KeySlot::f11)] = 1;
+    updateFrame(app, input, 0.016f, 0.0f);
+    EXPECT_EQ(app.settings.fullscreen, 1);
+    Settings onDisk;
+    ASSERT_TRUE(loadSettings(onDisk, app.settingsPath));
+    EXPECT_EQ(onDisk.fullscreen, 1);
+    EXPECT_TRUE(app.takeDisplaySettingsChanged());
+    EXPECT_FALSE(app.takeDisplaySettingsChanged());
+    updateFrame(app, input, 0.016f, 0.0f);
+    EXPECT_EQ(app.settings.fullscreen, 0);
+    EXPECT_TRUE(app.takeDisplaySettingsChanged());
+}
+
+TEST_F(Frame, MusicModeFollowsTheScreen) {
+    const struct {
+        Screen screen, previous;
+        int32_t mode;
+    } cases[] = {
+        {Screen::launcher, Screen::title, 1}, {Screen::title, Screen::title, 1},
+        {Screen::game, Screen::title, 2},     {Screen::settings, Screen::game, 2},
+        {Screen::settings, Screen::title, 1}, {Screen::gameOver, Screen::game, 1},
+    };
+    for (const auto& c : cases) {
+        app.screen = c.screen;
+        app.previousScreen = c.previous;
+        updateMusicMode(app);
+        EXPECT_EQ(app.musicMode, c.mode) << static_cast<int>(c.screen);
+    }
+}
+
+TEST_F(Frame, MenuScreensOrbitTheMapCentreAndTheGameDoesNot) {
+    app.screen = Screen::title;
+    app.menuOrbitYaw = 1.0f;
+    updateFrame(app, input, 0.05f, 0.0f);
+    EXPECT_FLOAT_EQ(app.menuOrbitYaw, 1.002f);
+    EXPECT_FLOAT_EQ(app.camera.yaw, 1.002f);
+    EXPECT_EQ(app.camera.targetX, 384.0f);
+    EXPECT_EQ(app.camera.targetZ, 384.0f);
+    EXPECT_FLOAT_EQ(app.camera.pitch, 0.55f);
+    EXPECT_EQ(app.camera.distance, 330.0f);
+
+    for (Screen still : {Screen::game, Screen::gameOver}) {
+        app.screen = still;
+        app.camera = Camera{};
+        updateFrame(app, input, 0.05f, 0.0f);
+        EXPECT_EQ(app.camera.distance, 190.0f);
+    }
+    app.screen = Screen::settings;
+    app.previousScreen = Screen::game;
+    updateFrame(app, input, 0.05f, 0.0f);
+    EXPECT_EQ(app.camera.distance, 190.0f);
+    app.previousScreen = Screen::title;
+    updateFrame(app, input, 0.05f, 0.0f);
+    EXPECT_EQ(app.camera.distance, 330.0f);
+}
+
+TEST_F(Frame, SettingsOpenedFromTheGameDimTheWholeDrawable) {
+    input.width = 640;
+    input.height = 360;
+    app.screen = Screen::settings;
+    app.previousScreen = Screen::title;
+    updateFrame(app, input, 0.016f, 0.0f);
+    EXPECT_TRUE(app.uiContext.vertices.empty());
+    EXPECT_EQ(uiDraws, 0);
+
+    app.previousScreen = Screen::game;
+    updateFrame(app, input, 0.016f, 0.0f);
+    ASSERT_EQ(app.uiContext.vertices.size(), 6u);
+    EXPECT_EQ(uiDraws, 1);
+    float maxX = 0, maxY = 0;
+    for (const UiVertex& v : app.uiContext.vertices) {
+        EXPECT_FLOAT_EQ(v.a, 0.35f);
+        EXPECT_EQ(v.r + v.g + v.b, 0.0f);
+        maxX = std::max(maxX, v.x);
+        maxY = std::max(maxY, v.y);
+    }
+    EXPECT_EQ(maxX, 640.0f);
+    EXPECT_EQ(maxY, 360.0f);
+    // The widgets read this frame's pointer and left button.
+    EXPECT_EQ(app.uiContext.screenWidth, 640);
+}
+
+TEST_F(Frame, EscapeOnTheLauncherReturnsToItsMainPage) {
+    app.screen = Screen::launcher;
+    app.launcherPage = 2;
+    updateFrame(app, input, 0.016f, 0.0f);
+    EXPECT_EQ(app.launcherPage, 2);
+    input.keyPressed[static_cast<int>(KeySlot::escape)] = 1;
+    updateFrame(app, input, 0.016f, 0.0f);
+    EXPECT_EQ(app.launcherPage, 0);
+    app.screen = Screen::title;
+    app.launcherPage = 3;
+    updateFrame(app, input, 0.016f, 0.0f);
+    EXPECT_EQ(app.launcherPage, 3);
+}
+
+TEST_F(Frame, QuitRequestEndsTheLoop) {
+    EXPECT_TRUE(updateFrame(app, input, 0.016f, 0.0f));
+    app.quitRequested = 1;
+    EXPECT_FALSE(updateFrame(app, input, 0.016f, 0.0f));
+}
+
+}  // namespace
