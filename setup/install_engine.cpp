@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "foundation/localisation.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/shortcut.h"
 #include "platform/user_folders.h"
@@ -15,11 +16,9 @@
 #ifdef _WIN32
 const char* const setupFileNames[kSetupFileCount] = {"Vellmora.exe", "SDL2.dll",   "SDL2_ttf.dll", "music1.mp3",
                                                      "music2.mp3",   "music3.mp3", "README.txt",   "LICENSE.txt"};
-const char* const kGameProgramFile = "Vellmora.exe";
 #else
 const char* const setupFileNames[kSetupFileCount] = {"Vellmora",   "music1.mp3", "music2.mp3",
                                                      "music3.mp3", "README.txt", "LICENSE.txt"};
-const char* const kGameProgramFile = "Vellmora";
 #endif
 
 namespace {
@@ -198,7 +197,7 @@ void createShortcut(const std::string& link, const std::string& target, const st
 
 void createShortcutsStep(InstallState& state) {
     if (state.fileIndex < state.files.size()) return;
-    const std::string target = joinPath(state.installDir, kGameProgramFile);
+    const std::string target = joinPath(state.installDir, gameProgramFileName());
     if (state.desktopShortcut && state.shortcutIndex == 0) {
         createShortcut(desktopShortcutPath(), target, state.installDir);
     } else if (state.startMenuShortcut && state.shortcutIndex < state.shortcutCount) {
@@ -214,5 +213,5 @@ void createShortcutsStep(InstallState& state) {
 
 void launchGame(InstallState& state) {
     // Started directly by its path with no arguments: no command interpreter sees the path.
-    startProgram(joinPath(state.installDir, kGameProgramFile), {}, state.installDir);
+    startProgram(joinPath(state.installDir, gameProgramFileName()), {}, state.installDir);
 }

@@ -23,7 +23,8 @@ struct SourceFile {
     FileCopyStatus status = FileCopyStatus::waiting;
 };
 
-// The installed file set, copied flat from the setup program's folder. Windows ships the game
+// The installed file set, copied flat from the setup program's folder; the first entry is the
+// game program, gameProgramFileName() of platform/files.h. Windows ships the game
 // with its two SDL libraries; elsewhere the game program is "Vellmora" and SDL comes from the
 // system, so the set is the program, the music and the two texts.
 #ifdef _WIN32
@@ -32,9 +33,6 @@ constexpr size_t kSetupFileCount = 8;
 constexpr size_t kSetupFileCount = 6;
 #endif
 extern const char* const setupFileNames[kSetupFileCount];
-
-// "Vellmora.exe" on Windows, "Vellmora" elsewhere: the target of the shortcuts and the game start.
-extern const char* const kGameProgramFile;
 
 constexpr uint64_t kCopyBudgetPerFrame = 3145728;  // 3 MiB
 constexpr size_t kCopyReadSize = 65536;

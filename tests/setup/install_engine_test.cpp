@@ -11,6 +11,7 @@
 
 #include "foundation/localisation.h"
 #include "platform/shortcut.h"
+#include "platform/files.h"
 #include "setup/install_engine.h"
 #include "setup/setup_wizard.h"
 #include "tests/setup/setup_test_support.h"
@@ -91,7 +92,7 @@ TEST_F(InstallEngine, ScanMeasuresEveryFileInOrder) {
     std::string missing;
     ASSERT_TRUE(scanSourceFiles(state, missing));
     ASSERT_EQ(state.files.size(), kSetupFileCount);
-    EXPECT_EQ(state.files[0].name, kGameProgramFile);
+    EXPECT_EQ(state.files[0].name, gameProgramFileName());
     EXPECT_EQ(state.files[0].size, 1000u);
     EXPECT_EQ(state.files[2].size, 0u);
     EXPECT_EQ(state.totalBytes, 1005u);
@@ -302,13 +303,13 @@ TEST_F(InstallEngine, ASourceThatStopsGivingBytesIsNotMarkedDone) {
 
 TEST_F(InstallEngine, TheInstalledProgramKeepsItsExecuteBitsAndStaysWritable) {
     makeSourceFiles({64});
-    chmod((source + "/" + kGameProgramFile).c_str(), 0555);
+    chmod((source + "/" + gameProgramFileName()).c_str(), 0555);
     chmod((source + "/README.txt").c_str(), 0444);
     scanAndStart();
     frame();
     ASSERT_EQ(state.page, SetupPage::done);
     struct stat info {};
-    ASSERT_EQ(stat((target + "/" + kGameProgramFile).c_str(), &info), 0);
+    ASSERT_EQ(stat((target + "/" + gameProgramFileName()).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
     ASSERT_EQ(stat((target + "/README.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
@@ -350,7 +351,7 @@ TEST_F(InstallEngine, ShortcutsNameTheInstalledProgramExactlyEvenInAnAwkwardFold
         EXPECT_EQ(desktopValue(text, "Name"), "Vellmora");
         std::string program;
         ASSERT_TRUE(parseDesktopExec(desktopValue(text, "Exec", false), program)) << desktopValue(text, "Exec", false);
-        EXPECT_EQ(program, target + "/" + kGameProgramFile);
+        EXPECT_EQ(program, target + "/" + gameProgramFileName());
         EXPECT_EQ(desktopValue(text, "Path"), target);
         struct stat info {};
         ASSERT_EQ(stat(link.c_str(), &info), 0);
@@ -375,7 +376,7 @@ TEST_F(InstallEngine, LaunchGameStartsTheInstalledProgramDirectly) {
     target = home.root.file(kAwkwardFolder);
     state.installDir = target;
     fs::create_directories(target);
-    const std::string program = target + "/" + kGameProgramFile;
+    const std::string program = target + "/" + gameProgramFileName();
     writeReportingProgram(program);
     const std::string marker = home.root.file("started.txt");
     home.env.set("VELLMORA_TEST_MARKER", marker);

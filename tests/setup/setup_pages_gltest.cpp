@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/text_renderer.h"
+#include "platform/files.h"
 #include "setup/install_engine.h"
 #include "setup/setup_wizard.h"
 #include "tests/setup/setup_test_support.h"
@@ -227,7 +228,7 @@ TEST_F(SetupPages, InstallingShowsTheProgressOfTheSlicesAndTheFileRows) {
     EXPECT_GT(countNear(img, 302, row0 + 2 * lineStep, 160, lineStep, rgb(SetupPalette::dim)), 15);
     EXPECT_EQ(countNear(img, 302, row0 + 2 * lineStep, 160, lineStep, rgb(SetupPalette::accent), 6), 0);
     // Nothing was installed outside the private home.
-    EXPECT_TRUE(fs::exists(home.data + "/Vellmora/" + kGameProgramFile));
+    EXPECT_TRUE(fs::exists(home.data + "/Vellmora/" + gameProgramFileName()));
 }
 
 TEST_F(SetupPages, AFinishedInstallShowsTheDonePageAndWroteEverything) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/localisation.h"
+#include "platform/files.h"
 #include "setup/setup_wizard.h"
 #include "setup/wizard_widgets.h"
 #include "tests/setup/setup_test_support.h"
@@ -179,10 +180,10 @@ TEST_F(Wizard, InstallWithoutShortcutsRunsToDoneAndFinishStartsTheGame) {
     EXPECT_EQ(state.page, SetupPage::installing);
     frame();
     EXPECT_EQ(state.page, SetupPage::done);  // the frame that copied the last file
-    EXPECT_TRUE(fs::exists(home.home + "/Games/Vellmora/" + kGameProgramFile));
+    EXPECT_TRUE(fs::exists(home.home + "/Games/Vellmora/" + gameProgramFileName()));
 
     // Finish starts the installed game (a reporting stand-in) and ends the program.
-    writeReportingProgram(state.installDir + "/" + kGameProgramFile);
+    writeReportingProgram(state.installDir + "/" + gameProgramFileName());
     const std::string marker = home.root.file("started");
     home.env.set("VELLMORA_TEST_MARKER", marker);
     EXPECT_EQ(click(layout.next), WizardOutcome::finish);
