@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/launch.h"
 #include "platform/temp_folder.h"
+#include "platform/user_folders.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -15,8 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -73,62 +72,6 @@ bool writeScriptFile(const std::string& path, const std::string& text, bool excl
     return true;
 }
 
-#ifndef _WIN32
-std::string environmentValue(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
-std::string homeFolderPath() {
-    const std::string home = environmentValue("HOME");
-    return home.empty() ? std::string(".") : home;
-}
-
-// XDG_DESKTOP_DIR from user-dirs.dirs: "$HOME", "$HOME/..." or an absolute path in double
-// quotes, with backslash escapes; the last valid line wins. Empty when not set there.
-std::string configuredDesktopFolder(const std::string& home) {
-    std::string config = environmentValue("XDG_CONFIG_HOME");
-    if (config.empty() || config[0] != '/') config = home + "/.config";
-    std::ifstream in(config + "/user-dirs.dirs", std::ios::binary);
-    if (!in) return std::string();
-    std::string line, result;
-    while (std::getline(in, line)) {
-        size_t at = line.find_first_not_of(" \t");
-        static const std::string key = "XDG_DESKTOP_DIR";
-        if (at == std::string::npos || line.compare(at, key.size(), key) != 0) continue;
-        at = line.find_first_not_of(" \t", at + key.size());
-        if (at == std::string::npos || line[at] != '=') continue;
-        at = line.find_first_not_of(" \t", at + 1);
-        if (at == std::string::npos || line[at] != '"') continue;
-        std::string value;
-        bool closed = false;
-        for (size_t i = at + 1; i < line.size(); ++i) {
-            if (line[i] == '\\' && i + 1 < line.size()) {
-                value += line[++i];
-            } else if (line[i] == '"') {
-                closed = true;
-                break;
-            } else {
-                value += line[i];
-            }
-        }
-        if (!closed) continue;
-        if (value == "$HOME") {
-            result = home;
-        } else if (value.compare(0, 6, "$HOME/") == 0) {
-            result = withoutTrailingSlashes(home) + "/" + value.substr(6);
-        } else if (!value.empty() && value[0] == '/') {
-            result = value;
-        }
-    }
-    return result;
-}
-#endif
 
 }  // namespace
 
@@ -213,20 +156,13 @@ const char* posixUninstallScript() {
 }
 
 std::vector<std::string> posixShortcutFiles() {
+    // The same folders and names the setup program writes its entries to.
     std::vector<std::string> files;
-#ifndef _WIN32
-    const std::string home = homeFolderPath();
-    std::string desktop = configuredDesktopFolder(home);
-    if (desktop.empty()) {
-        desktop = withoutTrailingSlashes(home) + "/Desktop";
-    } else if (withoutTrailingSlashes(desktop) == withoutTrailingSlashes(home)) {
-        desktop.clear();  // the desktop switched off: no desktop entry was made
+    const std::string name = std::string("Vellmora") + shortcutFileExtension();
+    for (const std::string& folder : {desktopFolder(), applicationMenuFolder()}) {
+        if (folder.empty()) continue;  // no desktop folder: no desktop entry was made
+        files.push_back(isSeparator(folder.back()) ? folder + name : folder + "/" + name);
     }
-    if (!desktop.empty()) files.push_back(withoutTrailingSlashes(desktop) + "/Vellmora.desktop");
-    std::string data = environmentValue("XDG_DATA_HOME");
-    if (data.empty() || data[0] != '/') data = withoutTrailingSlashes(home) + "/.local/share";
-    files.push_back(withoutTrailingSlashes(data) + "/applications/Vellmora.desktop");
-#endif
     return files;
 }
 

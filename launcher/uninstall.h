@@ -35,7 +35,7 @@ std::string windowsUninstallScript(const std::string& folder, const std::string*
 // then the shortcut files as its arguments.
 const char* posixUninstallScript();
 
-// POSIX: the desktop entries the setup program creates, "Vellmora.desktop" in the desktop
-// folder and in the application menu folder (XDG conventions); the desktop one is left out when
-// the user has no desktop folder.
+// The shortcut files the setup program creates, "Vellmora" + the shortcut extension in the
+// desktop folder and in the application menu folder (platform/user_folders.h); the desktop one
+// is left out when the user has no desktop folder. The POSIX uninstaller removes these.
 std::vector<std::string> posixShortcutFiles();
