@@ -160,12 +160,10 @@ UpdateState classifyUpdate(const UpdateJob& job, std::string_view buildDate) {
                                                            : UpdateState::differentVersion;
 }
 
-bool isAllowedUpdateAddress(const std::string& url) {
-    for (char c : url) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b <= 0x20 || b == 0x7f) return false;
-    }
-    if (startsWithIgnoreCase(url, "https://")) return url.size() > 8;
+namespace {
+
+// http to 127.0.0.1, localhost or [::1], with an optional numeric port and no user info.
+bool isLoopbackHttp(const std::string& url) {
     if (!startsWithIgnoreCase(url, "http://")) return false;
     const size_t start = 7;
     size_t end = url.find_first_of("/?#", start);
@@ -192,6 +190,17 @@ bool isAllowedUpdateAddress(const std::string& url) {
     }
     for (char& c : host) c = lowerAscii(c);
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+}  // namespace
+
+bool isAllowedUpdateAddress(const std::string& url) {
+    for (char c : url) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b == 0x7f) return false;
+    }
+    if (startsWithIgnoreCase(url, "https://")) return url.size() > 8;
+    return isLoopbackHttp(url);
 }
 
 bool fetchUrl(const std::string& url, std::string* text, const std::string& file, uint32_t timeoutMs) {
@@ -221,6 +230,7 @@ bool fetchUrl(const std::string& url, std::string* text, const std::string& file
     HttpGetOptions options;
     options.connectTimeoutMs = timeoutMs;
     options.receiveTimeoutMs = timeoutMs;
+    options.noProxy = isLoopbackHttp(url);  // this computer is never reached through a proxy
     bool ok = httpGet(url, options, sink);
     if (out) {
         if (std::fclose(out) != 0) ok = false;

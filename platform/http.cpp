@@ -15,7 +15,9 @@ bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBo
     HttpFailure why = HttpFailure::none;
     DWORD code = 0;
     bool ok = false;
-    HINTERNET session = InternetOpenA(options.userAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    HINTERNET session = InternetOpenA(options.userAgent,
+                                      options.noProxy ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PRECONFIG,
+                                      nullptr, nullptr, 0);
     if (!session) {
         why = HttpFailure::setup;
     } else {
@@ -155,6 +157,7 @@ bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBo
     configured = configured && curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress) == CURLE_OK;
     configured = configured && curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t) == CURLE_OK;
     configured = configured && curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    if (options.noProxy) configured = configured && curl_easy_setopt(c, CURLOPT_NOPROXY, "*") == CURLE_OK;
 
     bool ok = false;
     if (!configured) {

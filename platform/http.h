@@ -16,6 +16,8 @@ struct HttpGetOptions {
     uint32_t connectTimeoutMs = 10000;
     // The transfer fails when no data has arrived for this long.
     uint32_t receiveTimeoutMs = 10000;
+    // Connect directly even where a proxy is configured (an address on this computer itself).
+    bool noProxy = false;
 };
 
 // What went wrong, for logs and tests; the callers act only on the boolean result.
