@@ -87,21 +87,21 @@ void drawWrappedText(UiContext& ui, const Rect& box, std::string_view text, int3
             drawLine(line);
             line.clear();
         }
-        std::string piece;
+        std::string fragment;
         size_t k = 0;
         while (k < word.size() && !stopped) {
             const size_t n = utf8CharLength(word, k);
-            std::string candidate = piece;
+            std::string candidate = fragment;
             candidate.append(word.data() + k, n);
-            if (piece.empty() || fits(candidate)) {
-                piece = candidate;
+            if (fragment.empty() || fits(candidate)) {
+                fragment = candidate;
                 k += n;
             } else {
-                drawLine(piece);
-                piece.clear();
+                drawLine(fragment);
+                fragment.clear();
             }
         }
-        line = piece;
+        line = fragment;
     }
     if (!line.empty()) drawLine(line);
 }
