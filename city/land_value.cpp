@@ -97,16 +97,23 @@ void City::updatePollutionAndLandValue() {
     const std::vector<float>& health = coverage[enumIndex(CoverageMap::health)];
     const std::vector<float>& education = coverage[enumIndex(CoverageMap::education)];
     const std::vector<float>& parks = coverage[enumIndex(CoverageMap::parks)];
-    auto roadAt = [this](int32_t x, int32_t y) {
-        return insideMap(x, y) && cells[cellIndex(x, y)].road != RoadKind::none;
-    };
+    // Road flags on a grid padded by one empty cell per side: the four neighbours of any cell
+    // are then plain offsets.
+    constexpr int32_t side = kMapSize + 2;
+    std::vector<uint8_t> road(static_cast<size_t>(side) * side, 0);
     for (int32_t y = 0; y < kMapSize; ++y) {
+        for (int32_t x = 0; x < kMapSize; ++x) {
+            road[(y + 1) * side + (x + 1)] = cells[cellIndex(x, y)].road != RoadKind::none ? 1 : 0;
+        }
+    }
+    for (int32_t y = 0; y < kMapSize; ++y) {
+        const uint8_t* r = road.data() + (y + 1) * side + 1;
         for (int32_t x = 0; x < kMapSize; ++x) {
             const int32_t i = cellIndex(x, y);
             float v = parks[i] * 0.25f + landBase(cells[i].terrain);
             v = education[i] * 0.1f + v;
             v = (police[i] + fire[i] + health[i]) * 0.08f + v;
-            if (roadAt(x + 1, y) || roadAt(x - 1, y) || roadAt(x, y + 1) || roadAt(x, y - 1)) v += 0.08f;
+            if (r[x + 1] | r[x - 1] | r[x + side] | r[x - side]) v += 0.08f;
             v = v - pollution[i] * 0.4f;
             v = v - traffic[i] * 0.2f;
             landValue[i] = std::clamp(v, 0.0f, 1.0f);

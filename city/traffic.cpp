@@ -15,49 +15,55 @@ constexpr int32_t kTransitReach = 5;  // Chebyshev distance from a home to a bus
 constexpr int32_t kPaddedSide = kMapSize + 2;
 constexpr int32_t kPaddedCount = kPaddedSide * kPaddedSide;
 
+static_assert(kPaddedCount <= 0xFFFF, "padded cell indices fit 16 bits");
+static_assert(kMaxSamples < 0xFFFF, "one search number per sample fits 16 bits");
+
 int32_t padded(int32_t cell) { return (cell / kMapSize + 1) * kPaddedSide + (cell % kMapSize + 1); }
 int32_t unpadded(int32_t p) { return (p / kPaddedSide - 1) * kMapSize + (p % kPaddedSide - 1); }
 
 // Neighbour offsets in the fixed order (x+1, y), (x-1, y), (x, y+1), (x, y-1).
 constexpr int32_t kStep[4] = {1, -1, kPaddedSide, -kPaddedSide};
 
+// Breadth-first search over the road cells. One 16-bit mark per padded cell: cells without a
+// road hold kNotRoad, every other cell the number of the last search that reached it, so a
+// single comparison with the current search number means "a road cell not yet reached". A
+// fresh number stands for resetting every visited mark; a pass runs at most 360 searches.
 struct RoadSearch {
-    std::vector<uint8_t> road = std::vector<uint8_t>(kPaddedCount, 0);
-    std::vector<uint32_t> seen = std::vector<uint32_t>(kPaddedCount, 0);  // search number that reached it
-    std::vector<int32_t> from = std::vector<int32_t>(kPaddedCount, -1);
-    std::vector<int32_t> queue = std::vector<int32_t>(kPaddedCount, 0);
-    uint32_t searches = 0;
+    static constexpr uint16_t kNotRoad = 0xFFFF;
+    std::vector<uint16_t> mark = std::vector<uint16_t>(kPaddedCount, kNotRoad);
+    std::vector<uint16_t> from = std::vector<uint16_t>(kPaddedCount, 0);
+    std::vector<uint16_t> queue = std::vector<uint16_t>(kPaddedCount, 0);
+    uint16_t searches = 0;
 
     // Appends the path from cell a to cell b (both included, a first) to out and returns true,
-    // or returns false when b cannot be reached. A fresh search number stands for resetting
-    // every visited mark.
+    // or returns false when b cannot be reached.
     bool find(int32_t a, int32_t b, std::vector<int32_t>& out) {
-        const int32_t pa = padded(a), pb = padded(b);
-        const uint32_t mark = ++searches;
+        const uint16_t pa = static_cast<uint16_t>(padded(a)), pb = static_cast<uint16_t>(padded(b));
+        const uint16_t current = ++searches;
+        uint16_t* m = mark.data();
+        uint16_t* parent = from.data();
+        uint16_t* fifo = queue.data();
         int32_t head = 0, tail = 0;
-        seen[pa] = mark;
-        queue[tail++] = pa;
-        bool reached = false;
-        while (head < tail && !reached) {
-            const int32_t p = queue[head++];
+        m[pa] = current;
+        fifo[tail++] = pa;
+        while (head < tail) {
+            const int32_t p = fifo[head++];
             for (int32_t k = 0; k < 4; ++k) {
                 const int32_t q = p + kStep[k];
-                if (!road[q] || seen[q] == mark) continue;
-                seen[q] = mark;
-                from[q] = p;
+                if (m[q] >= current) continue;  // no road, or already reached
+                m[q] = current;
+                parent[q] = static_cast<uint16_t>(p);
                 if (q == pb) {
-                    reached = true;
-                    break;
+                    const size_t first = out.size();
+                    for (int32_t c = pb; c != pa; c = parent[c]) out.push_back(unpadded(c));
+                    out.push_back(a);
+                    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+                    return true;
                 }
-                queue[tail++] = q;
+                fifo[tail++] = static_cast<uint16_t>(q);
             }
         }
-        if (!reached) return false;
-        const size_t first = out.size();
-        for (int32_t p = pb; p != pa; p = from[p]) out.push_back(unpadded(p));
-        out.push_back(a);
-        std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
-        return true;
+        return false;
     }
 };
 
@@ -130,7 +136,9 @@ void City::simulateCommuterTraffic() {
         const float tripWeight = static_cast<float>(weight);
 
         RoadSearch search;
-        for (int32_t i = 0; i < kCellCount; ++i) search.road[padded(i)] = cells[i].road != RoadKind::none ? 1 : 0;
+        for (int32_t i = 0; i < kCellCount; ++i) {
+            if (cells[i].road != RoadKind::none) search.mark[padded(i)] = 0;
+        }
 
         // Kept paths, flattened: cells of path k are pathCells[pathStart[k] .. pathStart[k + 1]).
         std::vector<int32_t> pathCells, pathStart, pathHome;
