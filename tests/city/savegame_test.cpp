@@ -406,6 +406,10 @@ TEST(SavedGame, EveryRefusalLeavesTheCityUntouched) {
         {"weather countdown most negative", [](Bytes& f) { put32(f, 219, 0x80000000u); }},
         {"history infinite", [inf](Bytes& f) { putF32(f, kHistoryAt + 4 * 130, inf); }},
         {"height NaN", [nan](Bytes& f) { putF32(f, kHeightsAt + 4 * 5000, nan); }},
+        {"height 1e20", [](Bytes& f) { putF32(f, kHeightsAt + 4 * 9408, 1e20f); }},
+        {"money 1e300", [](Bytes& f) { putF64(f, 20, 1e300); }},
+        {"history 1e30", [](Bytes& f) { putF32(f, kHistoryAt, -1e30f); }},
+        {"day 2^31 - 1", [](Bytes& f) { put32(f, 223, 0x7FFFFFFFu); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,6 +475,7 @@ TEST(SavedGame, FailedSaveKeepsThePreviousGame) {
     EXPECT_NE(stat((folder + ".tmp").c_str(), &st), 0);
 
     EXPECT_FALSE(second.save(dir.file("no/such/folder/savegame.zrw")));
+    EXPECT_FALSE(second.save(""));
     EXPECT_FALSE(second.save(dir.file("cut") + '\0' + "here"));
     EXPECT_NE(stat(dir.file("cut").c_str(), &st), 0);
     EXPECT_NE(stat(dir.file("cut.tmp").c_str(), &st), 0);
