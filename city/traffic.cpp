@@ -72,16 +72,27 @@ bool inDistrictWith(const City& city, const Cell& cell, DistrictPolicy policy) {
            (city.districtPolicies[cell.district] & static_cast<uint8_t>(policy)) != 0;
 }
 
-bool busStopNear(const City& city, int32_t x, int32_t y) {
-    const int32_t y0 = std::max(0, y - kTransitReach), y1 = std::min(kMapSize - 1, y + kTransitReach);
-    const int32_t x0 = std::max(0, x - kTransitReach), x1 = std::min(kMapSize - 1, x + kTransitReach);
-    for (int32_t cy = y0; cy <= y1; ++cy) {
-        for (int32_t cx = x0; cx <= x1; ++cx) {
-            if (city.cells[cellIndex(cx, cy)].hasBusStop) return true;
+// Bus stops counted over rectangles in constant time (a summed-area table), for the question
+// "is there a stop within Chebyshev distance 5 of this home" of every sample.
+struct StopCounts {
+    static constexpr int32_t kSide = kMapSize + 1;
+    std::vector<int32_t> sums = std::vector<int32_t>(static_cast<size_t>(kSide) * kSide, 0);
+
+    void count(const std::vector<Cell>& cells) {
+        for (int32_t y = 0; y < kMapSize; ++y) {
+            for (int32_t x = 0; x < kMapSize; ++x) {
+                sums[(y + 1) * kSide + (x + 1)] = (cells[cellIndex(x, y)].hasBusStop ? 1 : 0) + sums[y * kSide + (x + 1)] +
+                                                  sums[(y + 1) * kSide + x] - sums[y * kSide + x];
+            }
         }
     }
-    return false;
-}
+
+    bool near(int32_t x, int32_t y) const {
+        const int32_t x0 = std::max(0, x - kTransitReach), x1 = std::min(kMapSize - 1, x + kTransitReach) + 1;
+        const int32_t y0 = std::max(0, y - kTransitReach), y1 = std::min(kMapSize - 1, y + kTransitReach) + 1;
+        return sums[y1 * kSide + x1] - sums[y0 * kSide + x1] - sums[y1 * kSide + x0] + sums[y0 * kSide + x0] > 0;
+    }
+};
 
 }  // namespace
 
@@ -136,6 +147,8 @@ void City::simulateCommuterTraffic() {
         const float tripWeight = static_cast<float>(weight);
 
         RoadSearch search;
+        StopCounts stops;  // only read when a depot works
+        if (hasDepot) stops.count(cells);
         for (int32_t i = 0; i < kCellCount; ++i) {
             if (cells[i].road != RoadKind::none) search.mark[padded(i)] = 0;
         }
@@ -155,7 +168,7 @@ void City::simulateCommuterTraffic() {
             const Building& home = buildings[homeIndex];
             const Building& work = buildings[workIndex];
 
-            if (hasDepot && busStopNear(*this, home.x, home.y)) {
+            if (hasDepot && stops.near(home.x, home.y)) {
                 const Cell& homeCell = cells[cellIndex(home.x, home.y)];
                 const float share = inDistrictWith(*this, homeCell, DistrictPolicy::transitFirst) ? 0.585f : 0.45f;
                 if (unitHash(seed + 3u, static_cast<uint32_t>(s), step) < share) {
