@@ -289,7 +289,9 @@ bool isLogoWindowLit(float left, float top, float x, float y, uint32_t seed) {
 void generateLogoPixels(int32_t size, std::vector<uint8_t>& pixels) {
     const int32_t n = std::max(size, 8);
     const int s = n < 128 ? 3 : 4;
-    const float scale = 256.0f / static_cast<float>(n);
+    const float nf = static_cast<float>(n);
+    // Sample positions in design units: (pixel + offset) x 256 / size.
+    auto design = [nf](float v) { return v * 256.0f / nf; };
     const RoadIndex& road = roadIndex();
     pixels.assign(static_cast<size_t>(n) * static_cast<size_t>(n) * 4u, 0);
 
@@ -300,23 +302,24 @@ void generateLogoPixels(int32_t size, std::vector<uint8_t>& pixels) {
     for (int32_t py = 0; py < n; ++py) {
         float ys[4];
         for (int j = 0; j < s; ++j) {
-            ys[j] = (static_cast<float>(py) + offsets[j]) * scale;
+            ys[j] = design(static_cast<float>(py) + offsets[j]);
             rows[j] = rowColors(ys[j]);
         }
-        const float yLow = static_cast<float>(py) * scale, yHigh = static_cast<float>(py + 1) * scale;
+        const float yLow = design(static_cast<float>(py)), yHigh = design(static_cast<float>(py + 1));
         uint8_t* out = &pixels[static_cast<size_t>(py) * static_cast<size_t>(n) * 4u];
         for (int32_t px = 0; px < n; ++px, out += 4) {
             double sr = 0.0, sg = 0.0, sb = 0.0;
             int inside = 0;
             // Away from the rounded corners every sample is inside; the shape test matters only
             // for pixels whose samples reach into both corner bands.
-            const float xLow = static_cast<float>(px) * scale, xHigh = static_cast<float>(px + 1) * scale;
+            const float xLow = design(static_cast<float>(px)), xHigh = design(static_cast<float>(px + 1));
             const bool allInside = (xLow >= 52.0f && xHigh <= 204.0f) || (yLow >= 52.0f && yHigh <= 204.0f);
+            float xs[4];
+            for (int i = 0; i < s; ++i) xs[i] = design(static_cast<float>(px) + offsets[i]);
             for (int j = 0; j < s; ++j) {
                 for (int i = 0; i < s; ++i) {
-                    const float x = (static_cast<float>(px) + offsets[i]) * scale;
-                    if (!allInside && !insideLogo(x, ys[j])) continue;
-                    const Rgb c = sampleColor(x, ys[j], rows[j], road);
+                    if (!allInside && !insideLogo(xs[i], ys[j])) continue;
+                    const Rgb c = sampleColor(xs[i], ys[j], rows[j], road);
                     sr += c.r;
                     sg += c.g;
                     sb += c.b;

@@ -136,11 +136,15 @@ void selectFontsForLanguage(TextRenderer& renderer, uint8_t language, std::strin
 }
 
 bool initTextRenderer(TextRenderer& renderer, std::string* log) {
-    if (TTF_Init() != 0) {
-        if (log) *log += std::string("TTF_Init failed: ") + SDL_GetError() + "\n";
-        return false;
+    // A second init of the same renderer must not take a second SDL2_ttf reference that its
+    // one shut-down would never give back.
+    if (!renderer.ttfReady) {
+        if (TTF_Init() != 0) {
+            if (log) *log += std::string("TTF_Init failed: ") + SDL_GetError() + "\n";
+            return false;
+        }
+        renderer.ttfReady = true;
     }
-    renderer.ttfReady = true;
     selectFontsForLanguage(renderer, 0, log);
     if (renderer.regularFontPath.empty()) {
         if (log) *log += "No usable font found. Text will not be drawn.\n";

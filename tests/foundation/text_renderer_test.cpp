@@ -143,6 +143,7 @@ TEST(FontSelection, NoFontAnywhereLeavesTextUndrawn) {
     // A language switch without fonts tries again (nothing is loaded, so it is not "the same").
     setTextLanguage(renderer, 0);
     EXPECT_TRUE(renderer.regularFontPath.empty());
+    EXPECT_FALSE(initTextRenderer(renderer, nullptr));  // again: still one SDL2_ttf reference
     shutdownTextRenderer(renderer);
     EXPECT_FALSE(renderer.ttfReady);
     EXPECT_EQ(TTF_WasInit(), 0);
