@@ -1,6 +1,8 @@
 #include "game/app.h"
 
 #include "foundation/gl.h"
+#include "foundation/localisation.h"
+#include "foundation/logo.h"
 #include "game/paths.h"
 #include "platform/files.h"
 
@@ -16,14 +18,23 @@ bool fileReadable(const std::string& path) {
 }  // namespace
 
 bool App::init(std::string& log, const std::string& preferenceFolder) {
-    (void)log;  // the subsystems that report into the log append to it as they arrive
     prefDir = preferenceFolder;
     savePath = prefDir + "savegame.zrw";
     settingsPath = prefDir + "settings.ini";
     loadSettings(settings, settingsPath);
     saveExists = fileReadable(savePath) ? 1 : 0;
-    // Language, text renderer, audio device, music, volumes, UI context, logo texture and scene
-    // renderer are prepared here, in that order, as their subsystems arrive.
+
+    const uint8_t language =
+        settings.language >= 0 ? static_cast<uint8_t>(settings.language) : static_cast<uint8_t>(systemLanguage());
+    setCurrentLanguage(language);
+    // A renderer without fonts is no failure: the game runs and draws no text.
+    initTextRenderer(textRenderer, &log);
+    setTextLanguage(textRenderer, static_cast<uint8_t>(currentLanguage()));
+    // The audio device, the music files and the two volumes are set up here once the audio
+    // engine exists.
+    if (!initUiContext(uiContext, &textRenderer, &log)) return false;
+    logoTexture = createLogoTexture(256, nullptr, nullptr);
+    // The scene renderer is built here once it exists; its failure ends the start-up too.
     city.generate(seed);
     ready = 1;
     camera.targetX = 384;
@@ -36,8 +47,9 @@ bool App::init(std::string& log, const std::string& preferenceFolder) {
 }
 
 void App::releaseResources() {
-    // The audio device, scene renderer, UI context and text renderer are released first, in
-    // that order, as their subsystems arrive.
+    // The audio device and then the scene renderer are released first once they exist.
+    destroyUiContext(uiContext);
+    shutdownTextRenderer(textRenderer);
     if (logoTexture != 0) gl.glDeleteTextures(1, &logoTexture);
     logoTexture = 0;
 }

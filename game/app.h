@@ -2,6 +2,8 @@
 #pragma once
 
 #include "city/city.h"
+#include "foundation/text_renderer.h"
+#include "foundation/ui_renderer.h"
 #include "game/camera.h"
 #include "game/input.h"
 #include "game/settings.h"
@@ -24,10 +26,12 @@ struct App {
     uint8_t updateState = 0;  // none
     // Launcher and update state (latest release, update job, game-file list) join here.
     int32_t tutorialStep = -1;  // -1 no tutorial, else 0..6
-    // The tutorial box joins here.
+    Rect tutorialBox;  // the tutorial panel's rectangle this frame
     City city;
-    // The world meshes, traffic, scene renderer, audio engine, text renderer and UI context join
-    // here, in that order, as their subsystems arrive.
+    // The world meshes, traffic, scene renderer and audio engine join here, in that order, as
+    // their subsystems arrive.
+    TextRenderer textRenderer;
+    UiContext uiContext;  // points at textRenderer, which is declared first and so outlives it
     uint32_t logoTexture = 0;
     Screen screen = Screen::title;
     Screen previousScreen = Screen::title;  // where the settings screen returns to

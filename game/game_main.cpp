@@ -140,8 +140,15 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
     gl.glViewport(0, 0, view.width, view.height);
     gl.glClearColor(kFrameClearColor[0], kFrameClearColor[1], kFrameClearColor[2], 1.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    // The current screen's 2D interface and the FPS counter are drawn over it here once the UI
-    // context and the screens exist.
+    beginUiFrame(app.uiContext, input.width, input.height, uiInputOf(input));
+    // Each screen's interface is drawn here once the screens exist. The settings screen opened
+    // from the game dims the game interface beneath it.
+    if (app.screen == Screen::settings && app.previousScreen == Screen::game) {
+        fillRect(app.uiContext, Rect{0, 0, static_cast<float>(input.width), static_cast<float>(input.height)},
+                 Color{0, 0, 0, 0.35f});
+    }
+    // The FPS counter is drawn here once it exists.
+    flushUi(app.uiContext);
 
     app.previousInput = input;
     return !app.quitRequested;

@@ -1,8 +1,11 @@
 // One frame's input as the game reads it, and the translation of SDL events into it.
 #pragma once
 
+#include "foundation/ui_renderer.h"
+
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 // Index into InputState::keyDown / keyPressed.
@@ -32,6 +35,12 @@ struct InputState {
     // only the initial (0, 0), which must not count as a pointer inside the window.
     uint8_t pointerKnown = 0;
 };
+
+// The widgets' view of a frame's input: its first five fields.
+inline UiInput uiInputOf(const InputState& in) {
+    return UiInput{in.pointerX, in.pointerY, in.leftDown, in.leftPressed, in.leftReleased};
+}
+static_assert(offsetof(InputState, leftReleased) == offsetof(UiInput, released), "InputState starts like UiInput");
 
 inline bool keyHeld(const InputState& in, KeySlot slot) { return in.keyDown[static_cast<int>(slot)] != 0; }
 inline bool keyWentDown(const InputState& in, KeySlot slot) { return in.keyPressed[static_cast<int>(slot)] != 0; }

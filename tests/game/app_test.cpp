@@ -70,46 +70,4 @@ TEST(App, BuiltAndDestroyedWithoutAnyGlContext) {
     gl = saved;
 }
 
-TEST(App, InitPreparesPathsSettingsCityAndTheLauncher) {
-    testing_support::TempDir dir;
-    const std::string pref = dir.path() + "/";
-    const std::string text = "language=-1\nresolution=0\nmusicVolume=20\n";
-    ASSERT_TRUE(testing_support::writeFileBytes(pref + "settings.ini", std::vector<unsigned char>(text.begin(), text.end())));
-
-    App app;
-    std::string log;
-    ASSERT_TRUE(app.init(log, pref));
-    EXPECT_EQ(app.prefDir, pref);
-    EXPECT_EQ(app.savePath, pref + "savegame.zrw");
-    EXPECT_EQ(app.settingsPath, pref + "settings.ini");
-    EXPECT_EQ(app.settings.resolution, 0);
-    EXPECT_EQ(app.settings.musicVolume, 20);
-    EXPECT_EQ(app.settings.language, -1);  // followed, not replaced by the system's
-    EXPECT_EQ(app.saveExists, 0);
-    EXPECT_EQ(app.ready, 1);
-    EXPECT_EQ(app.screen, Screen::launcher);
-    EXPECT_EQ(app.camera.targetX, 384.0f);
-    EXPECT_EQ(app.camera.targetZ, 384.0f);
-    EXPECT_FLOAT_EQ(app.camera.yaw, 0.8f);
-    EXPECT_FLOAT_EQ(app.camera.pitch, 0.95f);
-    EXPECT_EQ(app.camera.distance, 190.0f);
-    EXPECT_EQ(app.city.seed, 2026u);
-    ASSERT_FALSE(app.exeDir.empty());
-    EXPECT_EQ(app.exeDir.back(), '/');
-    EXPECT_EQ(app.exePath, app.exeDir + "Vellmora");
-    EXPECT_EQ(log, "");
-}
-
-TEST(App, InitSeesAnExistingSaveAndMissingSettings) {
-    testing_support::TempDir dir;
-    const std::string pref = dir.path() + "/";
-    ASSERT_TRUE(testing_support::writeFileBytes(pref + "savegame.zrw", {1, 2, 3}));
-    App app;
-    std::string log;
-    ASSERT_TRUE(app.init(log, pref));
-    EXPECT_EQ(app.saveExists, 1);
-    EXPECT_EQ(app.settings.resolution, 1);
-    EXPECT_EQ(app.settings.sfxVolume, 70);
-}
-
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 int viewportW = 0, viewportH = 0, clears = 0;
@@ -15,6 +17,20 @@ void APIENTRY fakeViewport(GLint, GLint, GLsizei w, GLsizei h) {
 }
 void APIENTRY fakeClearColor(GLfloat, GLfloat, GLfloat, GLfloat) {}
 void APIENTRY fakeClear(GLbitfield) { ++clears; }
+// What the 2D flush needs; it only draws when the frame queued something.
+int uiDraws = 0;
+void APIENTRY fakeCap(GLenum) {}
+void APIENTRY fakeBlendFunc(GLenum, GLenum) {}
+void APIENTRY fakeBindVertexArray(GLuint) {}
+void APIENTRY fakeBindBuffer(GLenum, GLuint) {}
+void APIENTRY fakeBufferData(GLenum, GLsizeiptr, const void*, GLenum) {}
+void APIENTRY fakeUseProgram(GLuint) {}
+GLint APIENTRY fakeGetUniformLocation(GLuint, const GLchar*) { return 0; }
+void APIENTRY fakeUniform2f(GLint, GLfloat, GLfloat) {}
+void APIENTRY fakeUniform1i(GLint, GLint) {}
+void APIENTRY fakeActiveTexture(GLenum) {}
+void APIENTRY fakeBindTexture(GLenum, GLuint) {}
+void APIENTRY fakeDrawArrays(GLenum, GLint, GLsizei) { ++uiDraws; }
 
 class Frame : public testing::Test {
 protected:
@@ -23,7 +39,20 @@ protected:
         gl.glViewport = &fakeViewport;
         gl.glClearColor = &fakeClearColor;
         gl.glClear = &fakeClear;
-        viewportW = viewportH = clears = 0;
+        gl.glEnable = &fakeCap;
+        gl.glDisable = &fakeCap;
+        gl.glBlendFunc = &fakeBlendFunc;
+        gl.glBindVertexArray = &fakeBindVertexArray;
+        gl.glBindBuffer = &fakeBindBuffer;
+        gl.glBufferData = &fakeBufferData;
+        gl.glUseProgram = &fakeUseProgram;
+        gl.glGetUniformLocation = &fakeGetUniformLocation;
+        gl.glUniform2f = &fakeUniform2f;
+        gl.glUniform1i = &fakeUniform1i;
+        gl.glActiveTexture = &fakeActiveTexture;
+        gl.glBindTexture = &fakeBindTexture;
+        gl.glDrawArrays = &fakeDrawArrays;
+        viewportW = viewportH = clears = uiDraws = 0;
         app.settingsPath = dir.file("settings.ini");
         app.ready = 1;
     }
@@ -126,6 +155,32 @@ TEST_F(Frame, MenuScreensOrbitTheMapCentreAndTheGameDoesNot) {
     app.previousScreen = Screen::title;
     updateFrame(app, input, 0.05f, 0.0f);
     EXPECT_EQ(app.camera.distance, 330.0f);
+}
+
+TEST_F(Frame, SettingsOpenedFromTheGameDimTheWholeDrawable) {
+    input.width = 640;
+    input.height = 360;
+    app.screen = Screen::settings;
+    app.previousScreen = Screen::title;
+    updateFrame(app, input, 0.016f, 0.0f);
+    EXPECT_TRUE(app.uiContext.vertices.empty());
+    EXPECT_EQ(uiDraws, 0);
+
+    app.previousScreen = Screen::game;
+    updateFrame(app, input, 0.016f, 0.0f);
+    ASSERT_EQ(app.uiContext.vertices.size(), 6u);
+    EXPECT_EQ(uiDraws, 1);
+    float maxX = 0, maxY = 0;
+    for (const UiVertex& v : app.uiContext.vertices) {
+        EXPECT_FLOAT_EQ(v.a, 0.35f);
+        EXPECT_EQ(v.r + v.g + v.b, 0.0f);
+        maxX = std::max(maxX, v.x);
+        maxY = std::max(maxY, v.y);
+    }
+    EXPECT_EQ(maxX, 640.0f);
+    EXPECT_EQ(maxY, 360.0f);
+    // The widgets read this frame's pointer and left button.
+    EXPECT_EQ(app.uiContext.screenWidth, 640);
 }
 
 TEST_F(Frame, EscapeOnTheLauncherReturnsToItsMainPage) {

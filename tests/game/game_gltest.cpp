@@ -3,6 +3,7 @@
 #include "foundation/gl.h"
 #include "game/game_main.h"
 #include "game/settings.h"
+#include "tests/support/gl_context.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ class GameWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         saved = gl;
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        std::string error;
+        ASSERT_TRUE(testing_support::initSdlVideo(error)) << error;
         ASSERT_EQ(createGameWindow(Settings{}, window), WindowFailure::none) << SDL_GetError();
         ASSERT_TRUE(loadGlFunctions());
     }

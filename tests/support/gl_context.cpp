@@ -4,11 +4,17 @@
 
 namespace testing_support {
 
-bool GlTestContext::create(int width, int height, int samples) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+bool initSdlVideo(std::string& error) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
         error = SDL_GetError();
-        return false;
+        SDL_Delay(50);
     }
+    return false;
+}
+
+bool GlTestContext::create(int width, int height, int samples) {
+    if (!initSdlVideo(error)) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
