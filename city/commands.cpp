@@ -48,8 +48,7 @@ bool City::placeRoad(int32_t x, int32_t y, RoadKind kind) {
     cell.hasTree = 0;
     markCellDirty(x, y);
     roadsDirty = treesDirty = terrainDirty = 1;
-    updateRoadAccess();
-    updateUtilities();
+    updateUtilities();  // runs road access first
     lastResult = CityMessage{upgrade ? MessageCode::avenueBuilt : MessageCode::roadBuilt, 0};
     return true;
 }
@@ -187,8 +186,7 @@ bool City::bulldoze(int32_t x, int32_t y) {
         cell.road = RoadKind::none;
         markCellDirty(x, y);
         roadsDirty = terrainDirty = 1;
-        updateRoadAccess();
-        updateUtilities();
+        updateUtilities();  // runs road access first
         result = MessageCode::roadRemoved;
     } else if (cell.zone != Zone::none) {
         cell.zone = Zone::none;

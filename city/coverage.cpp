@@ -51,7 +51,7 @@ void stampDisc(std::vector<float>& map, const std::vector<float>& disc, int32_t 
         float* row = map.data() + static_cast<size_t>(y) * kMapSize;
         for (int32_t x = x0; x <= x1; ++x) {
             const float v = src[x - x0];
-            if (v > row[x]) row[x] = v;
+            row[x] = v > row[x] ? v : row[x];  // an unconditional store lets the loop vectorise
         }
     }
 }

@@ -48,7 +48,7 @@ inline bool keyWentDown(const InputState& in, KeySlot slot) { return in.keyPress
 // The KeySlot index of an SDL key code, or -1 for a key the game does not use (keypad included).
 int keySlotForKey(SDL_Keycode key);
 
-// Turns the event stream into per-frame InputState values. It owns the one piece of state that
+// Turns the event stream into per-frame InputState values. It owns the one value that
 // spans frames: a left release that came in the same frame as its press waits for the next
 // frame, so that a quick click is one frame pressed and one frame released.
 struct InputCollector {

@@ -1,0 +1,89 @@
+// The GPU meshes of the world (terrain chunks, roads, buildings, trees, water, hover marker,
+// vehicles), their builders, and the per-frame upkeep that rebuilds exactly what the city's
+// dirty flags, a season change or an overlay change call for. The upkeep reads the city and
+// clears only the flags and dirty-cell entries it consumed.
+//
+// Every builder is split in two: a fill step that appends the slot's vertices to a list
+// (pure CPU work, usable without a GL context) and the upload of that list into the slot.
+// The upload goes through a MeshUploader, the GPU in the game and a recorder in tests.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "foundation/gl.h"
+#include "render/math.h"
+#include "render/mesh_primitives.h"
+
+struct City;
+
+constexpr int kTerrainChunkCount = 36;
+constexpr int kChunkCells = 16;
+constexpr int kChunksPerSide = 6;
+constexpr int kChunkVertexCount = kChunkCells * kChunkCells * 6;  // 1536
+
+struct SceneMeshes {
+    GpuMesh chunks[kTerrainChunkCount];
+    GpuMesh roads;
+    GpuMesh buildings;
+    GpuMesh trees;
+    GpuMesh water;
+    GpuMesh hoverMarker;
+    GpuMesh vehicles;
+    uint8_t overlayMode = 0;       // OverlayMode the terrain and roads are coloured for
+    uint8_t rebuildRequested = 1;  // rebuild every chunk and the roads on the next upkeep
+    int32_t hoverX = -1;
+    int32_t hoverY = -1;
+    float hoverColor[3] = {1.0f, 1.0f, 0.0f};
+    uint8_t waterBuilt = 0;
+    int32_t lastSeason = -1;
+};
+
+// Frees the six single meshes in reverse order, then the 36 chunks.
+void freeSceneMeshes(SceneMeshes& meshes);
+
+// Puts a finished vertex list into its slot. `dynamic` asks for a reusable dynamic buffer.
+using MeshUploader = std::function<void(GpuMesh& slot, const VertexList& vertices, bool dynamic)>;
+// The uploader of the game: uploadMesh into the slot.
+const MeshUploader& gpuMeshUploader();
+
+// Colour tables, written once by the start-up initialisers.
+extern Vec3 districtColors[9];
+void initDistrictColors();
+
+// Stores an overlay mode; a change asks for a rebuild of every chunk and the roads.
+void setOverlayMode(SceneMeshes& meshes, uint8_t mode);
+
+void drawChunkMeshes(const SceneMeshes& meshes);
+void drawRoadMesh(const SceneMeshes& meshes);
+void drawBuildingMesh(const SceneMeshes& meshes);
+void drawTreeMesh(const SceneMeshes& meshes);
+void drawWaterMesh(const SceneMeshes& meshes);
+void drawHoverMarkerMesh(const SceneMeshes& meshes);
+void drawVehicleMesh(const SceneMeshes& meshes);
+
+// Colour of one cell for the current overlay and season (the terrain corners average these).
+Vec3 terrainCellColor(const SceneMeshes& meshes, const City& city, int32_t x, int32_t y, int32_t season);
+
+// Fill steps: append the slot's vertices to `out` (which is not cleared first).
+void fillTerrainChunkVertices(const SceneMeshes& meshes, const City& city, int32_t chunk, VertexList& out);
+void fillRoadVertices(const SceneMeshes& meshes, const City& city, VertexList& out);
+void fillTreeVertices(const City& city, VertexList& out);
+void fillWaterVertices(VertexList& out);
+void fillHoverMarkerVertices(const City& city, int32_t x, int32_t y, const Vec3& color, VertexList& out);
+
+// Builders: fill, then upload static into the slot.
+void buildTerrainChunkMesh(SceneMeshes& meshes, const City& city, int32_t chunk,
+                           const MeshUploader& upload = gpuMeshUploader());
+void buildRoadMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload = gpuMeshUploader());
+void buildTreeMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload = gpuMeshUploader());
+void buildWaterMesh(SceneMeshes& meshes, const MeshUploader& upload = gpuMeshUploader());
+
+// Per-frame upkeep: rebuilds what the city marked dirty (and everything after a season or
+// overlay change) and clears what it consumed. Changes nothing else in the city.
+void rebuildWorldMeshes(SceneMeshes& meshes, City& city, const MeshUploader& upload = gpuMeshUploader());
+
+// Shows the hover marker on cell (x, y) in `color`, or hides it (visible 0 or a cell off the
+// map; the slot is freed). An unchanged cell and colour uploads nothing.
+void updateHoverMarkerMesh(SceneMeshes& meshes, const City& city, int32_t x, int32_t y, uint8_t visible,
+                           const float color[3], const MeshUploader& upload = gpuMeshUploader());
