@@ -1,0 +1,30 @@
+// Starting other programs without a command interpreter: the program file is named directly and
+// its arguments travel as a vector, so no character of a path or argument is ever parsed by a
+// shell. POSIX uses posix_spawn; Windows uses CreateProcessW with the program's exact path and a
+// command line quoted by the rules the C runtime uses to split it again.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Starts the program at `path` (UTF-8; a relative path is made absolute first) with the given
+// arguments, in `workingFolder` when that is not empty, and returns at once without waiting.
+// True when the program was started; *processId receives its id when asked for.
+bool startProgram(const std::string& path, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder, int64_t* processId = nullptr);
+
+// Runs the program like startProgram and waits for it to end. hideWindow: Windows starts it
+// without a console window. Returns its exit code, or -1 when it could not be started or did not
+// end normally.
+int runProgramAndWait(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow);
+
+// One argument quoted for a Windows command line so that CommandLineToArgvW and the C runtime
+// give back exactly `argument`: left as it is when it has no space, tab, newline or double quote
+// and is not empty; otherwise in double quotes, with backslashes doubled where they precede a
+// double quote (or the closing quote) and every inner double quote escaped.
+std::string quoteWindowsArgument(const std::string& argument);
+
+// The whole command line: the program path in double quotes (Windows paths cannot contain one),
+// then each argument through quoteWindowsArgument, separated by spaces.
+std::string windowsCommandLine(const std::string& programPath, const std::vector<std::string>& arguments);

@@ -1,0 +1,270 @@
+#include "platform/shortcut.h"
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "platform/process.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+std::u16string utf8ToUtf16(const std::string& text) {
+    std::u16string out;
+    out.reserve(text.size());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t lead = static_cast<uint8_t>(text[i]);
+        uint32_t value = 0xFFFD;
+        size_t length = 1;
+        size_t need = 0;
+        uint32_t minimum = 0;
+        if (lead < 0x80) {
+            value = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            need = 1, value = lead & 0x1Fu, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            need = 2, value = lead & 0x0Fu, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            need = 3, value = lead & 0x07u, minimum = 0x10000;
+        } else {
+            need = 0, value = 0xFFFD;  // a stray continuation byte or an invalid lead
+        }
+        if (need > 0) {
+            size_t k = 1;
+            for (; k <= need && i + k < n; ++k) {
+                const uint8_t next = static_cast<uint8_t>(text[i + k]);
+                if ((next & 0xC0) != 0x80) break;
+                value = (value << 6) | (next & 0x3Fu);
+            }
+            length = k;
+            if (k != need + 1 || value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+                value = 0xFFFD;  // cut short, overlong, out of range or a surrogate
+            }
+        }
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (value >> 10));
+            out += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(value);
+        }
+        i += length;
+    }
+    return out;
+}
+
+std::string base64Encode(const uint8_t* bytes, size_t count) {
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((count + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < count; i += 3) {
+        const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8) | bytes[i + 2];
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+        out += alphabet[v & 63];
+    }
+    if (i + 1 == count) {
+        const uint32_t v = uint32_t(bytes[i]) << 16;
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == count) {
+        const uint32_t v = (uint32_t(bytes[i]) << 16) | (uint32_t(bytes[i + 1]) << 8);
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += alphabet[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
+std::string powerShellLiteral(const std::string& text) {
+    std::string out = "'";
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'') {
+            out += "''";
+            continue;
+        }
+        // U+2018..U+201B are E2 80 98..9B in UTF-8; PowerShell treats each as a single quote.
+        if (static_cast<uint8_t>(c) == 0xE2 && i + 2 < text.size() && static_cast<uint8_t>(text[i + 1]) == 0x80) {
+            const uint8_t third = static_cast<uint8_t>(text[i + 2]);
+            if (third >= 0x98 && third <= 0x9B) {
+                out.append(text, i, 3);
+                out.append(text, i, 3);
+                i += 2;
+                continue;
+            }
+        }
+        out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+std::string shortcutScript(const std::string& linkPath, const std::string& targetPath, const std::string& workingFolder,
+                           const std::string& description) {
+    std::string script;
+    script += "$ErrorActionPreference = 'Stop'\n";
+    script += "$shell = New-Object -ComObject WScript.Shell\n";
+    script += "$link = $shell.CreateShortcut(" + powerShellLiteral(linkPath) + ")\n";
+    script += "$link.TargetPath = " + powerShellLiteral(targetPath) + "\n";
+    script += "$link.WorkingDirectory = " + powerShellLiteral(workingFolder) + "\n";
+    script += "$link.Description = " + powerShellLiteral(description) + "\n";
+    script += "$link.Save()\n";
+    return script;
+}
+
+std::string powerShellEncodedCommand(const std::string& script) {
+    const std::u16string units = utf8ToUtf16(script);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(units.size() * 2);
+    for (const char16_t unit : units) {
+        bytes.push_back(static_cast<uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    return base64Encode(bytes.data(), bytes.size());
+}
+
+std::string desktopStringValue(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::string desktopExecArgument(const std::string& argument) {
+    std::string quoted = "\"";
+    for (const char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (c == '%') {
+            quoted += "%%";  // a lone % would start a field code
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += '"';
+    return desktopStringValue(quoted);
+}
+
+namespace {
+bool hasControlCharacter(const std::string& text) {
+    for (const char c : text) {
+        const uint8_t byte = static_cast<uint8_t>(c);
+        if (byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
+}
+}  // namespace
+
+std::string desktopEntryText(const std::string& targetPath, const std::string& workingFolder,
+                             const std::string& description) {
+    if (hasControlCharacter(targetPath) || hasControlCharacter(workingFolder) || hasControlCharacter(description)) {
+        return std::string();
+    }
+    std::string text = "[Desktop Entry]\n";
+    text += "Type=Application\n";
+    text += "Version=1.5\n";
+    text += "Name=" + desktopStringValue(description) + "\n";
+    text += "Comment=" + desktopStringValue(description) + "\n";
+    text += "Exec=" + desktopExecArgument(targetPath) + "\n";
+    text += "Path=" + desktopStringValue(workingFolder) + "\n";
+    text += "Terminal=false\n";
+    text += "Categories=Game;Simulation;\n";
+    return text;
+}
+
+namespace {
+void createParentFolders(const std::string& linkPath) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::u8path(linkPath).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+}
+}  // namespace
+
+#ifdef _WIN32
+
+namespace {
+std::string nativePath(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+std::string narrow(const wchar_t* text) {
+    const int count = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (count <= 1) return std::string();
+    std::string out(static_cast<size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], count, nullptr, nullptr);
+    out.resize(static_cast<size_t>(count - 1));
+    return out;
+}
+
+// Windows PowerShell by its full path in the system folder, never found through a search that
+// would also look beside the setup program.
+std::string powerShellPath() {
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return std::string();
+    return narrow(system) + "\\WindowsPowerShell\\v1.0\\powershell.exe";
+}
+}  // namespace
+
+bool createShortcutFile(const std::string& linkPath, const std::string& targetPath, const std::string& workingFolder,
+                        const std::string& description) {
+    createParentFolders(linkPath);
+    const std::string program = powerShellPath();
+    if (program.empty()) return false;
+    const std::string script =
+        shortcutScript(nativePath(linkPath), nativePath(targetPath), nativePath(workingFolder), description);
+    const std::vector<std::string> arguments = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
+                                                "-WindowStyle", "Hidden",        "-EncodedCommand",
+                                                powerShellEncodedCommand(script)};
+    return runProgramAndWait(program, arguments, true) == 0;
+}
+
+#else
+
+bool createShortcutFile(const std::string& linkPath, const std::string& targetPath, const std::string& workingFolder,
+                        const std::string& description) {
+    const std::string text = desktopEntryText(targetPath, workingFolder, description);
+    if (text.empty()) return false;
+    createParentFolders(linkPath);
+    const std::filesystem::path path = std::filesystem::u8path(linkPath);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (out.fail()) return false;
+    }
+    // Desktops start a launcher from the desktop folder only when it is marked executable.
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    fs::permissions(path,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                        fs::perms::others_exec,
+                    fs::perm_options::replace, ec);
+    return !ec;
+}
+
+#endif

@@ -1,0 +1,217 @@
+#include "setup/install_engine.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/localisation.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/shortcut.h"
+#include "platform/user_folders.h"
+#include "setup/setup_wizard.h"
+
+#ifdef _WIN32
+const char* const setupFileNames[kSetupFileCount] = {"Vellmora.exe", "SDL2.dll",   "SDL2_ttf.dll", "music1.mp3",
+                                                     "music2.mp3",   "music3.mp3", "README.txt",   "LICENSE.txt"};
+#else
+const char* const setupFileNames[kSetupFileCount] = {"Vellmora",   "music1.mp3", "music2.mp3",
+                                                     "music3.mp3", "README.txt", "LICENSE.txt"};
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One buffer for every read of the program's copies.
+char copyBuffer[kCopyReadSize];
+
+fs::path fsPath(const std::string& utf8) { return fs::u8path(utf8); }
+
+void failCopy(InstallState& state, const SourceFile& file) {
+    state.errorMessage = formatString(tr(TextId::diskFull), file.name.c_str());
+    state.page = SetupPage::failed;
+}
+
+// The installed copy keeps the source's execute bits (the game program must stay runnable) and
+// is always writable by its owner, so that installing again can overwrite it.
+void copyPermissions(const InstallState& state, const SourceFile& file) {
+#ifndef _WIN32
+    std::error_code ec;
+    const fs::perms source = fs::status(fsPath(joinPath(state.sourceDir, file.name)), ec).permissions();
+    if (ec) return;
+    const fs::perms wanted = (source & (fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec)) |
+                             fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(fsPath(joinPath(state.installDir, file.name)), wanted, fs::perm_options::replace, ec);
+#else
+    (void)state;
+    (void)file;
+#endif
+}
+
+}  // namespace
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    if (last == '/' || last == '\\') return folder + name;
+    return folder + "/" + name;
+}
+
+std::string formatString(const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (written < 0) return std::string();
+    return std::string(buffer, std::min<size_t>(static_cast<size_t>(written), sizeof(buffer) - 1));
+}
+
+std::string escapeSingleQuotes(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out;
+}
+
+bool scanSourceFiles(InstallState& state, std::string& missing) {
+    state.files.clear();
+    state.totalBytes = 0;
+    for (const char* name : setupFileNames) {
+        std::error_code ec;
+        const fs::path path = fsPath(joinPath(state.sourceDir, name));
+        // file_size reports an error for a missing file and for anything that is not a regular
+        // file (a folder of that name, a broken link).
+        const uintmax_t size = fs::file_size(path, ec);
+        if (ec) {
+            missing = name;
+            return false;
+        }
+        state.files.push_back(SourceFile{name, static_cast<uint64_t>(size), FileCopyStatus::waiting});
+        state.totalBytes += static_cast<uint64_t>(size);
+    }
+    return true;
+}
+
+void startInstall(InstallState& state) {
+    state.installStarted = 1;
+    state.errorMessage.clear();
+    std::error_code ec;
+    fs::create_directories(fsPath(state.installDir), ec);
+    if (ec) {
+        state.errorMessage =
+            std::string(tr(TextId::cannotCreateFolder)) + "\n" + state.installDir + "\n\n" + ec.message();
+        state.page = SetupPage::failed;
+        return;
+    }
+    state.progressDone = 0;
+    state.fileIndex = 0;
+    state.shortcutIndex = 0;
+    state.shortcutCount = static_cast<int32_t>(state.desktopShortcut ? 1 : 0) + (state.startMenuShortcut ? 1 : 0);
+    state.progressTotal = state.totalBytes + static_cast<uint64_t>(state.shortcutCount) * kShortcutWeight;
+    state.page = SetupPage::installing;
+}
+
+void copyFilesStep(InstallState& state) {
+    uint64_t budget = kCopyBudgetPerFrame;
+    while (state.fileIndex < state.files.size()) {
+        SourceFile& file = state.files[state.fileIndex];
+        if (!state.source.is_open()) {
+            file.status = FileCopyStatus::copying;
+            state.source.clear();
+            state.destination.clear();
+            state.source.open(fsPath(joinPath(state.sourceDir, file.name)), std::ios::in | std::ios::binary);
+            state.destination.open(fsPath(joinPath(state.installDir, file.name)),
+                                   std::ios::out | std::ios::binary | std::ios::trunc);
+            if (!state.source.is_open() || !state.destination.is_open()) {
+                state.errorMessage = formatString(tr(TextId::cannotWrite), file.name.c_str()) + "\n" +
+                                     state.installDir + "\n\n" + tr(TextId::closeGameAndRetry);
+                state.page = SetupPage::failed;
+                return;
+            }
+        }
+
+        // Read and write in pieces until the file ends or the frame's budget is spent.
+        for (;;) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(budget, kCopyReadSize));
+            state.source.read(copyBuffer, static_cast<std::streamsize>(want));
+            const std::streamsize n = state.source.gcount();
+            if (n > 0) {
+                state.destination.write(copyBuffer, n);
+                if (state.destination.fail()) {
+                    failCopy(state, file);
+                    return;
+                }
+                state.progressDone += static_cast<uint64_t>(n);
+                budget -= static_cast<uint64_t>(n);
+            }
+            if (state.source.eof()) break;
+            if (state.source.bad() || (state.source.fail() && n < static_cast<std::streamsize>(want))) {
+                // The source stopped giving bytes before its end: the copy would be short, so the
+                // file is not marked done.
+                state.errorMessage = formatString(tr(TextId::filesMissing), file.name.c_str()) + "\n\n" +
+                                     tr(TextId::keepSetupBeside);
+                state.page = SetupPage::failed;
+                return;
+            }
+            if (budget == 0) return;  // the next frame goes on with the same streams
+        }
+
+        // The file is complete. Closing flushes its last bytes, which may still fail.
+        state.source.close();
+        state.destination.close();
+        if (state.destination.fail()) {
+            failCopy(state, file);
+            return;
+        }
+        copyPermissions(state, file);
+        file.status = FileCopyStatus::done;
+        state.fileIndex += 1;
+        if (budget == 0) return;
+    }
+}
+
+std::string desktopShortcutPath() {
+    const std::string folder = desktopFolder();
+    if (folder.empty()) return std::string();
+    return joinPath(folder, std::string("Vellmora") + shortcutFileExtension());
+}
+
+std::string startMenuShortcutPath() {
+    const std::string folder = applicationMenuFolder();
+    if (folder.empty()) return std::string();
+    return joinPath(folder, std::string("Vellmora") + shortcutFileExtension());
+}
+
+void createShortcut(const std::string& link, const std::string& target, const std::string& folder) {
+    if (link.empty()) return;
+    createShortcutFile(link, target, folder, kShortcutDescription);
+}
+
+void createShortcutsStep(InstallState& state) {
+    if (state.fileIndex < state.files.size()) return;
+    const std::string target = joinPath(state.installDir, gameProgramFileName());
+    if (state.desktopShortcut && state.shortcutIndex == 0) {
+        createShortcut(desktopShortcutPath(), target, state.installDir);
+    } else if (state.startMenuShortcut && state.shortcutIndex < state.shortcutCount) {
+        createShortcut(startMenuShortcutPath(), target, state.installDir);
+    } else {
+        state.shortcutsDone = 1;
+        state.page = SetupPage::done;
+        return;
+    }
+    state.shortcutIndex += 1;
+    state.progressDone += kShortcutWeight;
+}
+
+void launchGame(InstallState& state) {
+    // Started directly by its path with no arguments: no command interpreter sees the path.
+    startProgram(joinPath(state.installDir, gameProgramFileName()), {}, state.installDir);
+}

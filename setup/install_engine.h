@@ -1,0 +1,70 @@
+// The work behind the setup wizard's pages: checking that the game files lie beside the setup
+// program, creating the install folder, copying the files in frame-sized slices, creating the
+// shortcuts and starting the installed game. Everything works on the wizard's InstallState and
+// reports a failure by filling its errorMessage and switching the page to failed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct InstallState;
+
+enum class FileCopyStatus : int32_t {
+    waiting = 0,
+    copying = 1,
+    done = 2,
+};
+
+// One file of the installed set, measured at start-up.
+struct SourceFile {
+    std::string name;
+    uint64_t size = 0;
+    FileCopyStatus status = FileCopyStatus::waiting;
+};
+
+// The installed file set, copied flat from the setup program's folder; the first entry is the
+// game program, gameProgramFileName() of platform/files.h. Windows ships the game
+// with its two SDL libraries; elsewhere the game program is "Vellmora" and SDL comes from the
+// system, so the set is the program, the music and the two texts.
+#ifdef _WIN32
+constexpr size_t kSetupFileCount = 8;
+#else
+constexpr size_t kSetupFileCount = 6;
+#endif
+extern const char* const setupFileNames[kSetupFileCount];
+
+constexpr uint64_t kCopyBudgetPerFrame = 3145728;  // 3 MiB
+constexpr size_t kCopyReadSize = 65536;
+constexpr uint64_t kShortcutWeight = 1048576;      // progress units per shortcut
+constexpr const char* kShortcutDescription = "Vellmora";
+
+// Fills files and totalBytes from the files beside the setup program; false with `missing` set
+// to the first file that cannot be measured (missing, or not a regular file).
+bool scanSourceFiles(InstallState& state, std::string& missing);
+// Creates the install folder and starts the copy (page installing), or fails (page failed).
+void startInstall(InstallState& state);
+// Copies at most one frame's budget.
+void copyFilesStep(InstallState& state);
+// Creates the next chosen shortcut, or finishes the install (page done).
+void createShortcutsStep(InstallState& state);
+// Writes one shortcut to `target` started in `folder`; a failure is not reported.
+void createShortcut(const std::string& link, const std::string& target, const std::string& folder);
+// Starts the installed game; a failure is not reported.
+void launchGame(InstallState& state);
+
+// The two shortcut files: on the desktop and in the application menu; empty when the platform
+// has no such folder (a desktop switched off in the XDG user directories).
+std::string desktopShortcutPath();
+std::string startMenuShortcutPath();
+
+// folder + name with one '/' between them unless the folder is empty or already ends in '/' or
+// '\'.
+std::string joinPath(const std::string& folder, const std::string& name);
+// printf into 1024 bytes; a longer result is cut to 1023 bytes.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+std::string formatString(const char* format, ...);
+// Every single quote written twice.
+std::string escapeSingleQuotes(const std::string& text);

@@ -1,0 +1,206 @@
+// The platform layer under the install engine: user folders, starting programs with an argument
+// vector, Windows command-line quoting, and the texts of both shortcut kinds.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/shortcut.h"
+#include "platform/user_folders.h"
+#include "setup/setup_wizard.h"
+#include "tests/setup/setup_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace setup_testing;
+
+namespace {
+
+TEST(UserFolders, FollowTheXdgVariablesAndIgnoreRelativeOnes) {
+    PrivateHome home;
+    EXPECT_EQ(homeFolder(), home.home);
+    EXPECT_EQ(userDataFolder(), home.data);
+    EXPECT_EQ(applicationMenuFolder(), home.data + "/applications");
+    EXPECT_EQ(desktopFolder(), home.home + "/Desktop");  // no user-dirs.dirs
+    EXPECT_EQ(std::string(shortcutFileExtension()), ".desktop");
+
+    home.env.set("XDG_DATA_HOME", "relative/data");
+    EXPECT_EQ(userDataFolder(), home.home + "/.local/share");
+    home.env.unset("XDG_DATA_HOME");
+    EXPECT_EQ(userDataFolder(), home.home + "/.local/share");
+
+    // user-dirs.dirs is looked up under XDG_CONFIG_HOME, else ~/.config.
+    writeFile(home.config + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"/srv/desk\"\n");
+    EXPECT_EQ(desktopFolder(), "/srv/desk");
+    home.env.unset("XDG_CONFIG_HOME");
+    EXPECT_EQ(desktopFolder(), home.home + "/Desktop");
+    fs::create_directories(home.home + "/.config");
+    writeFile(home.home + "/.config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n");
+    EXPECT_EQ(desktopFolder(), home.home + "/Bureau");
+}
+
+TEST(UserFolders, InstallLocationsAreTheDataFolderTheHomeGamesFolderAndOpt) {
+    PrivateHome home;
+    const std::vector<std::string> choices = installLocationChoices();
+    ASSERT_EQ(choices.size(), 3u);
+    EXPECT_EQ(choices[0], home.data + "/Vellmora");
+    EXPECT_EQ(choices[1], home.home + "/Games/Vellmora");
+    EXPECT_EQ(choices[2], "/opt/Vellmora");
+}
+
+TEST(UserFolders, UserDirsFileParsing) {
+    struct Case {
+        const char* text;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n", "/h/Desktop"},
+        {"# comment\nXDG_MUSIC_DIR=\"$HOME/Music\"\n  XDG_DESKTOP_DIR = \"$HOME/Työpöytä\"\n", "/h/Työpöytä"},
+        {"XDG_DESKTOP_DIR=\"/abs/with \\\"quote\\\" and \\\\ \\$x\"\n", "/abs/with \"quote\" and \\ $x"},
+        {"XDG_DESKTOP_DIR=\"$HOME\"\n", "/h"},
+        {"XDG_DESKTOP_DIR=\"relative/desk\"\n", ""},
+        {"XDG_DESKTOP_DIR=$HOME/Desktop\n", ""},       // unquoted: not in the file's form
+        {"XDG_DESKTOP_DIR=\"$HOME/unclosed\n", ""},
+        {"XDG_DESKTOPS_DIR=\"$HOME/x\"\n", ""},
+        {"XDG_DESKTOP_DIR=\"/a\"\nXDG_DESKTOP_DIR=\"/b\"\n", "/b"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(desktopFolderFromUserDirs(c.text, "/h"), c.folder) << c.text;
+}
+
+TEST(Process, ArgumentsArriveUnparsedAndTheWorkingFolderIsSet) {
+    PrivateHome home;
+    const std::string folder = home.root.file("a b'c\"d $(x) ü");
+    fs::create_directories(folder);
+    const std::string program = folder + "/report me";
+    writeReportingProgram(program);
+    const std::string marker = home.root.file("marker");
+    home.env.set("VELLMORA_TEST_MARKER", marker);
+    const std::vector<std::string> args = {"two words", "it's", "$(touch pwned)", "; rm -rf x", "", "*", "\\n"};
+    int64_t pid = 0;
+    ASSERT_TRUE(startProgram(program, args, folder, &pid));
+    EXPECT_GT(pid, 0);
+    const std::string report = waitForFile(marker, 10);
+    std::string expected = program + "\n" + fs::canonical(folder).string() + "\n";
+    for (const std::string& a : args) expected += "[" + a + "]\n";
+    EXPECT_EQ(report, expected);
+    EXPECT_FALSE(fs::exists(folder + "/pwned"));
+}
+
+TEST(Process, RelativePathsAreResolvedBeforeTheFolderChanges) {
+    PrivateHome home;
+    const std::string folder = home.root.file("bin");
+    const std::string elsewhere = home.root.file("elsewhere");
+    fs::create_directories(folder);
+    fs::create_directories(elsewhere);
+    writeReportingProgram(folder + "/prog");
+    const std::string marker = home.root.file("marker");
+    home.env.set("VELLMORA_TEST_MARKER", marker);
+    const fs::path before = fs::current_path();
+    fs::current_path(home.root.path());
+    const bool started = startProgram("bin/prog", {}, "elsewhere");
+    fs::current_path(before);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(waitForFile(marker, 10), fs::canonical(folder).string() + "/prog\n" + fs::canonical(elsewhere).string() + "\n");
+}
+
+TEST(Process, StartFailuresAndExitCodes) {
+    PrivateHome home;
+    EXPECT_FALSE(startProgram(home.root.file("no such program"), {}, ""));
+    writeFile(home.root.file("not executable"), "#!/bin/sh\n");
+    EXPECT_FALSE(startProgram(home.root.file("not executable"), {}, ""));
+    EXPECT_FALSE(startProgram("/bin/true", {}, home.root.file("no such folder")));
+    EXPECT_EQ(runProgramAndWait("/bin/sh", {"-c", "exit 7"}, true), 7);
+    EXPECT_EQ(runProgramAndWait("/bin/true", {}, false), 0);
+    EXPECT_EQ(runProgramAndWait(home.root.file("no such program"), {}, false), -1);
+}
+
+TEST(Process, WindowsCommandLineQuoting) {
+    struct Case {
+        const char* argument;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"", "\"\""},
+        {"two words", "\"two words\""},
+        {"C:\\dir\\file", "C:\\dir\\file"},          // backslashes alone are literal
+        {"C:\\my dir\\", "\"C:\\my dir\\\\\""},      // doubled before the closing quote
+        {"say \"hi\"", "\"say \\\"hi\\\"\""},
+        {"a\\\"b", "\"a\\\\\\\"b\""},                // backslash before a quote: 2n+1
+        {"tab\there", "\"tab\there\""},
+        {"%PATH%&^|<>", "%PATH%&^|<>"},              // no command interpreter reads this line
+    };
+    for (const Case& c : cases) EXPECT_EQ(quoteWindowsArgument(c.argument), c.quoted) << c.argument;
+    EXPECT_EQ(windowsCommandLine("C:\\Program Files\\p.exe", {"-a", "b c"}), "\"C:\\Program Files\\p.exe\" -a \"b c\"");
+}
+
+TEST(ShortcutText, PowerShellLiteralsDoubleEveryKindOfSingleQuote) {
+    EXPECT_EQ(powerShellLiteral("C:/Users/O'Brien/x"), "'C:/Users/O''Brien/x'");
+    EXPECT_EQ(powerShellLiteral("a\u2018b\u2019c\u201Ad\u201Be"), "'a\u2018\u2018b\u2019\u2019c\u201A\u201Ad\u201B\u201Be'");
+    EXPECT_EQ(powerShellLiteral("100% & ^ \"$env:x\" `n"), "'100% & ^ \"$env:x\" `n'");  // inert in single quotes
+    EXPECT_EQ(powerShellLiteral("\u201C\u201D"), "'\u201C\u201D'");  // double quotes are not single quotes
+
+    const std::string script = shortcutScript("C:\\D\\Vellmora.lnk", "C:\\G'\\Vellmora.exe", "C:\\G'", "Vellmora");
+    EXPECT_NE(script.find("CreateShortcut('C:\\D\\Vellmora.lnk')"), std::string::npos);
+    EXPECT_NE(script.find("TargetPath = 'C:\\G''\\Vellmora.exe'"), std::string::npos);
+    EXPECT_NE(script.find("WorkingDirectory = 'C:\\G'''"), std::string::npos);
+    EXPECT_NE(script.find("Description = 'Vellmora'"), std::string::npos);
+    EXPECT_NE(script.find("$link.Save()"), std::string::npos);
+}
+
+TEST(ShortcutText, EncodedCommandIsBase64OfUtf16LittleEndian) {
+    EXPECT_EQ(powerShellEncodedCommand("Hi"), "SABpAA==");
+    EXPECT_EQ(powerShellEncodedCommand("\u00e9"), "6QA=");
+    EXPECT_EQ(powerShellEncodedCommand("\U0001F600"), "PdgA3g==");  // a surrogate pair
+    EXPECT_EQ(powerShellEncodedCommand(""), "");
+    // Nothing a command interpreter could act on survives the encoding.
+    const std::string encoded = powerShellEncodedCommand(shortcutScript("%a%&b^", "\"c\"|d", "<e>", "(f)"));
+    EXPECT_EQ(encoded.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+              std::string::npos);
+
+    EXPECT_EQ(utf8ToUtf16("a\xC3"), std::u16string(u"a\uFFFD"));            // cut short
+    EXPECT_EQ(utf8ToUtf16("\xC0\xAF"), std::u16string(u"\uFFFD"));          // overlong
+    EXPECT_EQ(utf8ToUtf16("\xED\xA0\x80z"), std::u16string(u"\uFFFDz"));    // a surrogate
+    EXPECT_EQ(utf8ToUtf16("\x80x"), std::u16string(u"\uFFFDx"));            // stray continuation
+    EXPECT_EQ(utf8ToUtf16("\xE6\xB8\xB8"), std::u16string(u"\u6E38"));
+}
+
+TEST(ShortcutText, DesktopEntryExecRoundTripsAwkwardPaths) {
+    const std::string paths[] = {
+        "/opt/Vellmora/Vellmora",
+        "/home/a b/Vellmora",
+        "/home/O'Brien/\"q\"/Vellmora",
+        "/home/x/$HOME/`id`/$(id)/Vellmora",
+        "/home/x/back\\slash/\\\\/Vellmora",
+        "/home/x/100%/%f %u %%/Vellmora",
+        "/home/Jürgen/游戏/ゲーム/Vellmora",
+        "/home/x/;&|<>*?#~=[]{}!/Vellmora",
+    };
+    for (const std::string& path : paths) {
+        const std::string text = desktopEntryText(path, path.substr(0, path.rfind('/')), "Vellmora");
+        ASSERT_FALSE(text.empty()) << path;
+        std::string program;
+        ASSERT_TRUE(parseDesktopExec(desktopValue(text, "Exec", false), program)) << desktopValue(text, "Exec", false);
+        EXPECT_EQ(program, path);
+        EXPECT_EQ(desktopValue(text, "Path"), path.substr(0, path.rfind('/')));
+    }
+    EXPECT_EQ(desktopExecArgument("/a\\b"), "\"/a\\\\\\\\b\"");  // four backslashes in the file
+    EXPECT_EQ(desktopExecArgument("/x/\"y\""), "\"/x/\\\\\"y\\\\\"\"");
+    // A line break or other control character could add keys to the entry: refused.
+    EXPECT_EQ(desktopEntryText("/a\nExec=/bin/evil", "/a", "Vellmora"), "");
+    EXPECT_EQ(desktopEntryText("/a", "/a\r", "Vellmora"), "");
+    EXPECT_EQ(desktopEntryText("/a", "/a", "V\tx"), "");
+}
+
+TEST(ShortcutText, ShortcutFilesAreWrittenWithTheirFolders) {
+    PrivateHome home;
+    const std::string link = home.root.file("new/folder/Vellmora.desktop");
+    ASSERT_TRUE(createShortcutFile(link, "/g/Vellmora", "/g", "Vellmora"));
+    EXPECT_EQ(readFile(link), desktopEntryText("/g/Vellmora", "/g", "Vellmora"));
+    EXPECT_FALSE(createShortcutFile(home.root.file("bad.desktop"), "/g\n/Vellmora", "/g", "Vellmora"));
+    EXPECT_FALSE(fs::exists(home.root.file("bad.desktop")));
+}
+
+}  // namespace
