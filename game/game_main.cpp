@@ -2,6 +2,8 @@
 
 #include "foundation/gl.h"
 #include "game/paths.h"
+#include "render/scene_renderer.h"
+#include "render/world_meshes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,7 +81,7 @@ void updateMusicMode(App& app) {
     const int32_t wanted = onGameScreens(app) ? kMusicGame : kMusicMenu;
     if (wanted == app.musicMode) return;
     app.musicMode = wanted;
-    // The audio engine is told the new mode here once it exists.
+    setMusicMode(app.audio, static_cast<MusicMode>(wanted));
 }
 
 void orbitMenuCamera(App& app, const InputState& input, float dt) {
@@ -90,7 +92,7 @@ void orbitMenuCamera(App& app, const InputState& input, float dt) {
     app.camera.yaw = app.menuOrbitYaw;
     app.camera.pitch = 0.55f;
     app.camera.distance = 330;
-    // The world meshes are brought up to date here once the world renderer exists.
+    rebuildWorldMeshes(app.sceneMeshes, app.city);
 }
 
 bool updateFrame(App& app, const InputState& input, float dt, float time) {
@@ -112,6 +114,10 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
     // The update job is polled here once the updater exists.
     updateMusicMode(app);
 
+    // A drag belongs to the game screen: leaving it (settings, end screen, title) ends the drag
+    // without applying anything.
+    if (app.screen != Screen::game && app.dragging) app.cancelDrag();
+
     switch (app.screen) {
         case Screen::launcher:
             orbitMenuCamera(app, input, dt);
@@ -121,25 +127,26 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
             orbitMenuCamera(app, input, dt);
             break;
         case Screen::settings:
-            // Opened from the game the world stands still (mesh upkeep only, once it exists).
-            if (app.previousScreen != Screen::game) orbitMenuCamera(app, input, dt);
+            // Opened from the game the world stands still: mesh upkeep only.
+            if (app.previousScreen == Screen::game) {
+                rebuildWorldMeshes(app.sceneMeshes, app.city);
+            } else {
+                orbitMenuCamera(app, input, dt);
+            }
             break;
         case Screen::game:
-            // The gameplay frame runs here once it exists.
+            app.updateGameplay(input, dt);
             break;
         case Screen::gameOver:
-            // Mesh upkeep only, once the world renderer exists: the game clock stands still.
+            // Mesh upkeep only: the game clock stands still.
+            rebuildWorldMeshes(app.sceneMeshes, app.city);
             break;
         default:
             break;
     }
 
     const FrameView view = app.buildFrameView(input, time);
-    // The 3D scene is drawn from this view here once the scene renderer exists; until then the
-    // frame is cleared so that every frame presents a defined picture.
-    gl.glViewport(0, 0, view.width, view.height);
-    gl.glClearColor(kFrameClearColor[0], kFrameClearColor[1], kFrameClearColor[2], 1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderScene(app.sceneRenderer, view, app.sceneMeshes);
     beginUiFrame(app.uiContext, input.width, input.height, uiInputOf(input));
     // Each screen's interface is drawn here once the screens exist. The settings screen opened
     // from the game dims the game interface beneath it.
@@ -235,9 +242,7 @@ int gameMain() {
     const char* shotPath = std::getenv("ZR_SHOT");
     const char* framesText = std::getenv("ZR_FRAMES");
     const long long shotFrame = framesText ? parseDecimalInt(framesText) : 40;
-    if (demo && demo[0] == '1') {
-        // The demo city (60 simulation steps) is built here once the gameplay frame exists.
-    }
+    if (demo && demo[0] == '1') app->buildDemoCity(kDemoSteps);
     if (std::getenv("ZR_SETTINGS")) {
         app->screen = Screen::settings;
         app->previousScreen = Screen::title;

@@ -1,6 +1,7 @@
 #include "game/tools.h"
 
 #include "game/app.h"
+#include "game/hud.h"
 
 #include <algorithm>
 
@@ -184,3 +185,68 @@ void App::applyToolRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
 }
 
 void App::cancelDrag() { dragging = 0; }
+
+void App::updateToolInput(const InputState& input) {
+    // A drag belongs to the tool it began with.
+    if (dragging && (dragTool != tool || dragCategory != category)) cancelDrag();
+
+    int32_t x = -1, y = -1;
+    hoverValid = pickCell(input, x, y) ? 1 : 0;
+    const bool over = isPointerOverUi(*this, input);
+
+    if (!hoverValid || over) {
+        updateHoverMarkerMesh(sceneMeshes, city, x, y, 0, kHoverSelectColor);
+    } else {
+        const float* color = kHoverSelectColor;
+        if (tool != static_cast<uint8_t>(Tool::select))
+            color = canApplyTool(x, y) ? kHoverAllowedColor : kHoverRefusedColor;
+        updateHoverMarkerMesh(sceneMeshes, city, x, y, 1, color);
+
+        if (input.leftPressed) {
+            const auto beginDrag = [&]() {
+                dragging = 1;
+                dragTool = tool;
+                dragCategory = category;
+                dragStartX = dragLastX = x;
+                dragStartY = dragLastY = y;
+            };
+            if (tool == static_cast<uint8_t>(Tool::select)) {
+                selectAt(x, y);
+                playSound(audio, SoundId::click);
+            } else if (isRoadTool(tool)) {
+                beginDrag();
+                const bool ok = city.placeRoad(x, y, roadKindOfTool(tool));
+                playSound(audio, ok ? SoundId::click : SoundId::error);
+                notify(city.lastResult);
+            } else if (tool == static_cast<uint8_t>(Tool::busStop)) {
+                const bool ok = city.placeBusStop(x, y);
+                playSound(audio, ok ? SoundId::build : SoundId::error);
+                notify(city.lastResult);
+            } else if (isBuildingTool(tool)) {
+                const bool ok = city.placeBuilding(x, y, static_cast<BuildingKind>(tool - 4));
+                playSound(audio, ok ? SoundId::build : SoundId::error);
+                notify(city.lastResult);
+            } else if (isRectangleTool(tool)) {
+                beginDrag();
+            }
+        }
+    }
+
+    if (!dragging) return;
+
+    if (input.leftDown && hoverValid && isRoadTool(tool) && (x != dragLastX || y != dragLastY)) {
+        const RoadKind kind = roadKindOfTool(tool);
+        walkLineCells(dragLastX, dragLastY, x, y, [&](int32_t cx, int32_t cy) { city.placeRoad(cx, cy, kind); });
+        dragLastX = x;
+        dragLastY = y;
+        notification.code = static_cast<uint8_t>(city.lastResult.code);
+        notification.value = city.lastResult.value;
+    }
+
+    if (input.leftReleased) {
+        // A release over the interface ends the drag without applying the rectangle.
+        if (hoverValid && !over && isRectangleTool(tool)) applyToolRect(dragStartX, dragStartY, x, y);
+        cancelDrag();
+        notification.timeLeft = kNotificationSeconds;
+    }
+}

@@ -2,6 +2,7 @@
 #include "foundation/gl.h"
 #include "game/app.h"
 #include "game/game_main.h"
+#include "tests/game/null_gl.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ void APIENTRY fakeViewport(GLint, GLint, GLsizei w, GLsizei h) {
 }
 void APIENTRY fakeClearColor(GLfloat, GLfloat, GLfloat, GLfloat) {}
 void APIENTRY fakeClear(GLbitfield) { ++clears; }
-// What the 2D flush needs; it only draws when the frame queued something.
+// Every draw call of a frame: the scene's, then the 2D flush's (only when it queued something).
 int uiDraws = 0;
 void APIENTRY fakeCap(GLenum) {}
 void APIENTRY fakeBlendFunc(GLenum, GLenum) {}
@@ -35,7 +36,6 @@ void APIENTRY fakeDrawArrays(GLenum, GLint, GLsizei) { ++uiDraws; }
 class Frame : public testing::Test {
 protected:
     void SetUp() override {
-        saved = gl;
         gl.glViewport = &fakeViewport;
         gl.glClearColor = &fakeClearColor;
         gl.glClear = &fakeClear;
@@ -56,8 +56,7 @@ protected:
         app.settingsPath = dir.file("settings.ini");
         app.ready = 1;
     }
-    void TearDown() override { gl = saved; }
-    GlFunctionTable saved;
+    testing_support::NullGl nullGl;
     testing_support::TempDir dir;
     App app;
     InputState input;
@@ -164,12 +163,13 @@ TEST_F(Frame, SettingsOpenedFromTheGameDimTheWholeDrawable) {
     app.previousScreen = Screen::title;
     updateFrame(app, input, 0.016f, 0.0f);
     EXPECT_TRUE(app.uiContext.vertices.empty());
-    EXPECT_EQ(uiDraws, 0);
+    const int sceneDraws = uiDraws;  // the 3D scene's own draws (the sky); the 2D batch adds none
 
     app.previousScreen = Screen::game;
+    uiDraws = 0;
     updateFrame(app, input, 0.016f, 0.0f);
     ASSERT_EQ(app.uiContext.vertices.size(), 6u);
-    EXPECT_EQ(uiDraws, 1);
+    EXPECT_EQ(uiDraws, sceneDraws + 1);
     float maxX = 0, maxY = 0;
     for (const UiVertex& v : app.uiContext.vertices) {
         EXPECT_FLOAT_EQ(v.a, 0.35f);
