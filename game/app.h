@@ -110,6 +110,10 @@ struct App {
     // found, true only when it lies on the map.
     bool pickCell(const InputState& input, int32_t& column, int32_t& row) const;
 
+    // Applies the items of a scripted state string (ZR_STATE) from left to right; null does
+    // nothing (game/state_string.cpp).
+    void applyStateString(const char* text);
+
     // --- Tools and selection (game/tools.cpp) ---------------------------------------------
 
     // Posts a message for kNotificationSeconds.

@@ -1,6 +1,7 @@
 #include "game/game_main.h"
 
 #include "foundation/gl.h"
+#include "game/hud.h"
 #include "game/paths.h"
 #include "render/scene_renderer.h"
 #include "render/world_meshes.h"
@@ -148,13 +149,8 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
     const FrameView view = app.buildFrameView(input, time);
     renderScene(app.sceneRenderer, view, app.sceneMeshes);
     beginUiFrame(app.uiContext, input.width, input.height, uiInputOf(input));
-    // Each screen's interface is drawn here once the screens exist. The settings screen opened
-    // from the game dims the game interface beneath it.
-    if (app.screen == Screen::settings && app.previousScreen == Screen::game) {
-        fillRect(app.uiContext, Rect{0, 0, static_cast<float>(input.width), static_cast<float>(input.height)},
-                 Color{0, 0, 0, 0.35f});
-    }
-    // The FPS counter is drawn here once it exists.
+    // The launcher screen is drawn here once it exists.
+    drawScreenInterface(app, input);
     flushUi(app.uiContext);
 
     app.previousInput = input;
@@ -247,10 +243,7 @@ int gameMain() {
         app->screen = Screen::settings;
         app->previousScreen = Screen::title;
     }
-    if (const char* state = std::getenv("ZR_STATE")) {
-        // The scripted state string is applied here once its reader exists.
-        (void)state;
-    }
+    if (const char* state = std::getenv("ZR_STATE")) app->applyStateString(state);
 
     InputCollector input;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());

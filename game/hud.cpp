@@ -2,6 +2,14 @@
 
 #include "foundation/localisation.h"
 #include "game/app.h"
+#include "game/bottom_bar.h"
+#include "game/panels.h"
+#include "game/pause_menu.h"
+#include "game/settings_screen.h"
+#include "game/title_screen.h"
+#include "game/toolbar.h"
+#include "game/top_bar.h"
+#include "game/tutorial.h"
 
 #include <algorithm>
 
@@ -29,6 +37,41 @@ Rect rightPanelRect(const InputState& input) {
     const float s = uiScale(input);
     const float h = std::max(260 * s, std::min(static_cast<float>(input.height) - 148 * s, 640 * s));
     return Rect{static_cast<float>(input.width) - 306 * s, 54 * s, 296 * s, h};
+}
+
+void drawScreenInterface(App& app, const InputState& input) {
+    switch (app.screen) {
+        case Screen::title:
+            drawTitleScreen(app, input);
+            break;
+        case Screen::settings:
+            if (app.previousScreen == Screen::game) {
+                drawGameUi(app, input);
+                fillRect(app.uiContext, Rect{0, 0, static_cast<float>(input.width), static_cast<float>(input.height)},
+                         Color{0, 0, 0, 0.35f});
+            }
+            drawSettingsScreen(app, input);
+            break;
+        case Screen::game:
+            drawGameUi(app, input);
+            break;
+        case Screen::gameOver:
+            drawGameUi(app, input);
+            drawEndScreen(app, input);
+            break;
+        default:
+            break;
+    }
+    drawFpsCounter(app, input);
+}
+
+void drawGameUi(App& app, const InputState& input) {
+    drawTopBar(app, input);
+    drawToolbar(app, input);
+    drawRightPanel(app, input);
+    drawBottomBar(app, input);
+    drawTutorialOverlay(app, input);
+    if (app.pauseMenuOpen) drawPauseMenu(app, input);
 }
 
 bool isPointerOverUi(const App& app, const InputState& input) {

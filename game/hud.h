@@ -31,6 +31,11 @@ inline bool pointInRect(const Rect& r, float x, float y) {
     return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
 }
 
+// The interface of the current screen over the 3D scene (the title, the settings screen, over
+// the dimmed game interface when opened from the game, the game interface, and the end screen
+// over it), then the FPS counter. The launcher draws its own screen before this.
+void drawScreenInterface(App& app, const InputState& input);
+
 // Top bar, toolbar, right panel, bottom bar, tutorial, and last the pause menu when it is open.
 void drawGameUi(App& app, const InputState& input);
 

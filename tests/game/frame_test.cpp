@@ -156,29 +156,40 @@ TEST_F(Frame, MenuScreensOrbitTheMapCentreAndTheGameDoesNot) {
     EXPECT_EQ(app.camera.distance, 330.0f);
 }
 
+// Index of the first quad of six vertices that all carry (0, 0, 0, alpha) and together span
+// the whole drawable; -1 when there is none.
+long fullScreenLayer(const UiContext& ui, float alpha, float w, float h) {
+    for (size_t i = 0; i + 6 <= ui.vertices.size(); i += 6) {
+        bool match = true;
+        float maxX = 0, maxY = 0, minX = w, minY = h;
+        for (size_t k = i; k < i + 6; ++k) {
+            const UiVertex& v = ui.vertices[k];
+            match = match && v.a == alpha && v.r + v.g + v.b == 0.0f;
+            maxX = std::max(maxX, v.x);
+            maxY = std::max(maxY, v.y);
+            minX = std::min(minX, v.x);
+            minY = std::min(minY, v.y);
+        }
+        if (match && minX == 0 && minY == 0 && maxX == w && maxY == h) return static_cast<long>(i);
+    }
+    return -1;
+}
+
 TEST_F(Frame, SettingsOpenedFromTheGameDimTheWholeDrawable) {
     input.width = 640;
     input.height = 360;
     app.screen = Screen::settings;
     app.previousScreen = Screen::title;
     updateFrame(app, input, 0.016f, 0.0f);
-    EXPECT_TRUE(app.uiContext.vertices.empty());
-    const int sceneDraws = uiDraws;  // the 3D scene's own draws (the sky); the 2D batch adds none
+    EXPECT_EQ(fullScreenLayer(app.uiContext, 0.35f, 640, 360), -1) << "over the title's city nothing is dimmed";
+    const size_t settingsOnly = app.uiContext.vertices.size();
 
     app.previousScreen = Screen::game;
-    uiDraws = 0;
     updateFrame(app, input, 0.016f, 0.0f);
-    ASSERT_EQ(app.uiContext.vertices.size(), 6u);
-    EXPECT_EQ(uiDraws, sceneDraws + 1);
-    float maxX = 0, maxY = 0;
-    for (const UiVertex& v : app.uiContext.vertices) {
-        EXPECT_FLOAT_EQ(v.a, 0.35f);
-        EXPECT_EQ(v.r + v.g + v.b, 0.0f);
-        maxX = std::max(maxX, v.x);
-        maxY = std::max(maxY, v.y);
-    }
-    EXPECT_EQ(maxX, 640.0f);
-    EXPECT_EQ(maxY, 360.0f);
+    // The game interface first, then the dim layer, then the settings screen over both.
+    const long dim = fullScreenLayer(app.uiContext, 0.35f, 640, 360);
+    ASSERT_GT(dim, 0);
+    EXPECT_EQ(app.uiContext.vertices.size() - static_cast<size_t>(dim) - 6, settingsOnly);
     // The widgets read this frame's pointer and left button.
     EXPECT_EQ(app.uiContext.screenWidth, 640);
 }
