@@ -71,6 +71,11 @@ TEST(TitleScreen, NewCityAndTutorialStartAGame) {
     testing_support::TempDir dir;
     Harness h;
     h.app.settingsPath = dir.file("settings.ini");
+    h.click(titleButton(0), drawTitleScreen);
+    EXPECT_EQ(h.app.screen, Screen::game);
+    EXPECT_EQ(h.app.tutorialStep, 0) << "a first city starts the tour";
+    h.app.tutorialStep = -1;
+    h.app.screen = Screen::title;
     h.app.settings.tutorialDone = 1;
     h.click(titleButton(0), drawTitleScreen);
     EXPECT_EQ(h.app.screen, Screen::game);
