@@ -328,3 +328,25 @@ TEST(EndScreen, NewCityStartsAGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenInterface, TheSettingsScreenWinsClicksOverThePauseMenuBeneath) {
+    testing_support::TempDir dir;
+    screen_test::Harness h;
+    h.app.settingsPath = dir.file("settings.ini");
+    h.app.screen = Screen::settings;
+    h.app.previousScreen = Screen::game;
+    h.app.pauseMenuOpen = 1;
+    // (700, 300) lies on the pause menu's Resume (500..780, 264..308) and on the settings
+    // screen's Vertical sync button (664..914, 289..331), which is drawn later.
+    h.click(700, 300, drawScreenInterface);
+    EXPECT_EQ(h.app.settings.vsync, 0);
+    EXPECT_EQ(h.app.pauseMenuOpen, 1);
+    // Back returns to the game with the menu still open.
+    h.click(640, 626, drawScreenInterface);
+    EXPECT_EQ(h.app.screen, Screen::game);
+    EXPECT_EQ(h.app.pauseMenuOpen, 1);
+}
+
+}  // namespace
