@@ -112,7 +112,7 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
         saveSettings(app.settings, app.settingsPath);
         app.displaySettingsChanged = 1;
     }
-    // The update job is polled here once the updater exists.
+    pollUpdateJob(app);
     updateMusicMode(app);
 
     // A drag belongs to the game screen: leaving it (settings, end screen, title) ends the drag
@@ -149,7 +149,7 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
     const FrameView view = app.buildFrameView(input, time);
     renderScene(app.sceneRenderer, view, app.sceneMeshes);
     beginUiFrame(app.uiContext, input.width, input.height, uiInputOf(input));
-    // The launcher screen is drawn here once it exists.
+    if (app.screen == Screen::launcher) drawLauncherScreen(app, input);
     drawScreenInterface(app, input);
     flushUi(app.uiContext);
 

@@ -117,15 +117,16 @@ struct GameHome {
     }
 };
 
-void expectUniform(const testing_support::BmpImage& img, const unsigned char rgb[3]) {
-    size_t off = 0;
-    for (int y = 0; y < img.height; y += 7)
-        for (int x = 0; x < img.width; x += 7)
-            for (int c = 0; c < 3; ++c) off += std::abs(img.at(x, y)[c] - rgb[c]) > 1 ? 1 : 0;
-    EXPECT_EQ(off, 0u);
-}
-
 const unsigned char kClear[3] = {26, 38, 51};
+
+// The first screen is the launcher: its backdrop darkens the cleared frame by 35 % at the top
+// and more towards the bottom.
+void expectLauncherBackdrop(const testing_support::BmpImage& img) {
+    const unsigned char top[3] = {17, 25, 33};
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(img.at(0, 0)[c], top[c], 2) << c;
+    EXPECT_LT(img.at(0, img.height - 1)[2], img.at(0, 0)[2]);
+    EXPECT_LT(img.at(0, 0)[2], kClear[2]);
+}
 
 TEST(GameProgram, DefaultRunWritesThe1600x900ScreenshotAtFrame40) {
     GameHome home;
@@ -137,7 +138,7 @@ TEST(GameProgram, DefaultRunWritesThe1600x900ScreenshotAtFrame40) {
     ASSERT_TRUE(img.ok());
     EXPECT_EQ(img.width, 1600);
     EXPECT_EQ(img.height, 900);
-    expectUniform(img, kClear);
+    expectLauncherBackdrop(img);
     // The preference folder was made where SDL keeps it; the run wrote no settings of its own.
     EXPECT_TRUE(std::filesystem::is_directory(home.prefDir()));
     EXPECT_FALSE(std::filesystem::exists(home.prefDir() + "settings.ini"));
@@ -158,7 +159,7 @@ TEST(GameProgram, SmallResolutionFromTheSettingsFile) {
     ASSERT_TRUE(img.ok());
     EXPECT_EQ(img.width, 1280);
     EXPECT_EQ(img.height, 720);
-    expectUniform(img, kClear);
+    expectLauncherBackdrop(img);
 }
 
 TEST(GameProgram, UnwritableScreenshotFailsTheRun) {
