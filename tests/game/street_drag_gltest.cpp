@@ -34,13 +34,61 @@ using testing_support::RunResult;
 using testing_support::TempDir;
 
 const char* const kXdotool = "/usr/bin/xdotool";
+const char* const kXvfb = "/usr/bin/Xvfb";
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A display of this test's own: the other GL tests' windows, which share the test run's
+// display, can neither take the keyboard focus nor lie over the game under the pointer.
+struct PrivateDisplay {
+    pid_t pid = 0;
+    std::string name;  // ":N"
+
+    bool start() {
+        // Both ends close on exec; the child gets its own copy of the write end as descriptor 9.
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 9);
+        std::vector<std::string> args{kXvfb, "-displayfd", "9", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&pid, kXvfb, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            pid = 0;
+            close(fds[0]);
+            return false;
+        }
+        // Xvfb writes the display number it chose, then a line feed, once it accepts clients.
+        std::string number;
+        char ch = 0;
+        while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+        close(fds[0]);
+        if (number.empty()) return false;
+        name = ":" + number;
+        return true;
+    }
+    ~PrivateDisplay() {
+        if (pid == 0) return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+};
+
+std::string displayName;  // the private display every program of the test uses
 
 RunResult xdotool(const std::vector<std::string>& args) {
     std::vector<std::string> argv{kXdotool};
     argv.insert(argv.end(), args.begin(), args.end());
-    return testing_support::runProgram(argv, {}, {}, 20);
+    return testing_support::runProgram(argv, {"DISPLAY=" + displayName}, {}, 20);
 }
 
 // The game, running in the background with its own home folders.
@@ -52,7 +100,7 @@ struct RunningGame {
 
     bool start() {
         std::vector<std::string> env;
-        const char* drop[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER",
+        const char* drop[] = {"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER",
                               "ZR_DEMO", "ZR_SHOT", "ZR_FRAMES", "ZR_STATE", "ZR_SETTINGS"};
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
@@ -61,7 +109,7 @@ struct RunningGame {
             for (const char* d : drop) keep = keep && name != d;
             if (keep) env.push_back(entry);
         }
-        for (const std::string& add : {"HOME=" + home.path(), "XDG_DATA_HOME=" + home.file("data"),
+        for (const std::string& add : {"DISPLAY=" + displayName, "HOME=" + home.path(), "XDG_DATA_HOME=" + home.file("data"),
                                        "XDG_CONFIG_HOME=" + home.file("config"), std::string("SDL_VIDEODRIVER=x11"),
                                        std::string("SDL_AUDIODRIVER=dummy"), std::string("ZR_DEMO=1")})
             env.push_back(add);
@@ -116,6 +164,9 @@ bool loadCity(City& city, const std::vector<unsigned char>& bytes, const TempDir
 
 TEST(EndToEnd, StreetDraggedWithTheMouseIsSavedWithItsPrice) {
     ASSERT_TRUE(std::filesystem::exists(kXdotool)) << "xdotool is needed (scripts/install-deps.sh)";
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    displayName = display.name;
     RunningGame game;
     ASSERT_TRUE(game.start());
 
