@@ -117,15 +117,24 @@ struct GameHome {
     }
 };
 
-const unsigned char kClear[3] = {26, 38, 51};
-
-// The first screen is the launcher: its backdrop darkens the cleared frame by 35 % at the top
-// and more towards the bottom.
-void expectLauncherBackdrop(const testing_support::BmpImage& img) {
-    const unsigned char top[3] = {17, 25, 33};
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(img.at(0, 0)[c], top[c], 2) << c;
-    EXPECT_LT(img.at(0, img.height - 1)[2], img.at(0, 0)[2]);
-    EXPECT_LT(img.at(0, 0)[2], kClear[2]);
+// The 3D scene fills the frame: the top rows are sky of one colour (not the old plain clear
+// colour), and most of the lower half is green terrain.
+void expectSceneDrawn(const testing_support::BmpImage& img) {
+    const unsigned char* sky = img.at(img.width / 2, 0);
+    size_t skyOff = 0;
+    for (int x = 0; x < img.width; x += 7)
+        for (int c = 0; c < 3; ++c) skyOff += std::abs(img.at(x, 0)[c] - sky[c]) > 2 ? 1 : 0;
+    EXPECT_EQ(skyOff, 0u);
+    EXPECT_FALSE(sky[0] == 26 && sky[1] == 38 && sky[2] == 51);
+    size_t green = 0, samples = 0;
+    for (int y = img.height / 2; y < img.height; y += 9) {
+        for (int x = 0; x < img.width; x += 9) {
+            const unsigned char* p = img.at(x, y);
+            green += p[1] > p[0] && p[1] > p[2] ? 1 : 0;
+            ++samples;
+        }
+    }
+    EXPECT_GT(green * 2, samples) << green << " of " << samples;
 }
 
 TEST(GameProgram, DefaultRunWritesThe1600x900ScreenshotAtFrame40) {
@@ -138,7 +147,7 @@ TEST(GameProgram, DefaultRunWritesThe1600x900ScreenshotAtFrame40) {
     ASSERT_TRUE(img.ok());
     EXPECT_EQ(img.width, 1600);
     EXPECT_EQ(img.height, 900);
-    expectLauncherBackdrop(img);
+    expectSceneDrawn(img);
     // The preference folder was made where SDL keeps it; the run wrote no settings of its own.
     EXPECT_TRUE(std::filesystem::is_directory(home.prefDir()));
     EXPECT_FALSE(std::filesystem::exists(home.prefDir() + "settings.ini"));
@@ -159,7 +168,7 @@ TEST(GameProgram, SmallResolutionFromTheSettingsFile) {
     ASSERT_TRUE(img.ok());
     EXPECT_EQ(img.width, 1280);
     EXPECT_EQ(img.height, 720);
-    expectLauncherBackdrop(img);
+    expectSceneDrawn(img);
 }
 
 TEST(GameProgram, UnwritableScreenshotFailsTheRun) {
