@@ -106,14 +106,14 @@ void App::applyStateString(const char* text) {
         } else if (key == "launcher") {
             screen = Screen::launcher;
             if (value == "files") {
-                launcherPage = 1;
-                // The game-file list is scanned here once the launcher exists.
+                launcherPage = static_cast<uint8_t>(LauncherPage::gameFiles);
+                scanGameFiles(*this);
             } else if (value == "saves") {
-                launcherPage = 2;
+                launcherPage = static_cast<uint8_t>(LauncherPage::confirmDeleteSave);
             } else if (value == "uninstall") {
-                launcherPage = 3;
+                launcherPage = static_cast<uint8_t>(LauncherPage::confirmUninstall);
             } else {
-                launcherPage = 0;
+                launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
             }
         } else if (key == "district") {
             // Only a real district: the brush indexes the city's district tables.
@@ -137,14 +137,14 @@ void App::applyStateString(const char* text) {
             city.day = std::min(std::max(parseDecimalInt(value.c_str()), 0), kMaxStagedDay);
         } else if (key == "update") {
             if (value == "current") {
-                updateState = 3;
+                updateState = static_cast<uint8_t>(UpdateState::upToDate);
             } else if (value == "newer") {
-                // The newest release's version becomes "0.2" here once the updater exists.
-                updateState = 4;
+                latestUpdate.version = "0.2";
+                updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
             } else if (value == "offline") {
-                updateState = 6;
+                updateState = static_cast<uint8_t>(UpdateState::serverUnreachable);
             } else if (value == "checking") {
-                updateState = 2;
+                updateState = static_cast<uint8_t>(UpdateState::checking);
             }
         } else if (key == "cat") {
             const int32_t index = indexOf(value, kCategoryNames, 7);

@@ -14,7 +14,6 @@ constexpr uint32_t kContinueId = 101;
 constexpr uint32_t kSettingsId = 102;
 constexpr uint32_t kQuitId = 103;
 constexpr uint32_t kTutorialId = 104;
-constexpr uint8_t kUpdateAvailable = 4;
 
 }  // namespace
 
@@ -27,10 +26,9 @@ void drawTitleScreen(App& app, const InputState& input) {
     const float y0 = 0.06f * h + 200 * s;
     drawText(ui, w / 2, y0 + 4 * s, tr(TextId::productName), scaledSize(50, s), colorAccent, alignCenter, true);
     drawText(ui, w / 2, y0 + 66 * s, tr(TextId::tagline), scaledSize(20, s), colorText, alignCenter, false);
-    if (app.updateState == kUpdateAvailable) {
+    if (app.updateState == static_cast<uint8_t>(UpdateState::updateAvailable)) {
         char notice[96];
-        // The version comes from the updater's newest release once the updater exists.
-        formatText(notice, sizeof notice, tr(TextId::updateSAvailable), "");
+        formatText(notice, sizeof notice, tr(TextId::updateSAvailable), app.latestUpdate.version.c_str());
         drawText(ui, w / 2, y0 + 100 * s, notice, scaledSize(18, s), colorAccent, alignCenter, true);
     }
 

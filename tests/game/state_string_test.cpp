@@ -108,7 +108,7 @@ TEST_F(StateStringApply, EachKeySetsItsField) {
         {"calday=-5", [](const App& a) { return a.city.day == 0; }},
         {"calday=2147483647", [](const App& a) { return a.city.day == 1000000; }},
         {"update=current", [](const App& a) { return a.updateState == 3; }},
-        {"update=newer", [](const App& a) { return a.updateState == 4; }},
+        {"update=newer", [](const App& a) { return a.updateState == 4 && a.latestUpdate.version == "0.2"; }},
         {"update=offline", [](const App& a) { return a.updateState == 6; }},
         {"update=checking", [](const App& a) { return a.updateState == 2; }},
         {"update=later", [](const App& a) { return a.updateState == 0; }},
@@ -183,6 +183,16 @@ TEST_F(StateStringApply, LanguageSwitchesTextInMemoryOnly) {
     EXPECT_EQ(app.settings.language, 0);
     app.applyStateString("lang=ar");
     EXPECT_EQ(currentLanguage(), Language::arabic);
+}
+
+TEST_F(StateStringApply, LauncherFilesListsTheProgramFolder) {
+    app.exeDir = dir.path() + "/";
+    ASSERT_TRUE(testing_support::writeFileBytes(dir.file("Vellmora.exe"), {1, 2, 3}));
+    app.applyStateString("screen=title,launcher=files");
+    EXPECT_EQ(app.screen, Screen::launcher);
+    EXPECT_EQ(app.launcherPage, 1);
+    ASSERT_EQ(app.gameFiles.size(), 1u);
+    EXPECT_EQ(app.gameFiles[0].name, "Vellmora.exe");
 }
 
 TEST_F(StateStringApply, LaterItemsOverrideEarlierOnes) {
