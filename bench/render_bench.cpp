@@ -4,12 +4,15 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "city/city.h"
 #include "foundation/gl.h"
+#include "render/building_meshes.h"
 #include "render/scene_renderer.h"
+#include "render/traffic.h"
 #include "render/world_meshes.h"
 
 namespace {
@@ -125,6 +128,122 @@ void BM_ZonePaintRebuildUploaded(benchmark::State& state) {
     freeSceneMeshes(meshes);
 }
 BENCHMARK(BM_ZonePaintRebuildUploaded)->Unit(benchmark::kMicrosecond);
+
+// A densely built map: a street every third row, every other cell a building of every kind and
+// level in turn, one in ten still under construction, and a bus stop every eighth street cell.
+City& denseCity() {
+    static City* city = [] {
+        initDistrictColors();
+        initBuildingPalettes();
+        initCarColors();
+        City* c = new City;
+        c->generate(2026);
+        for (int y = 0; y < kMapSize; ++y) {
+            for (int x = 0; x < kMapSize; ++x) {
+                Cell& cell = c->cells[cellIndex(x, y)];
+                if (y % 3 == 1) {
+                    cell.road = RoadKind::street;
+                    cell.hasBusStop = x % 8 == 0 ? 1 : 0;
+                    continue;
+                }
+                const int n = static_cast<int>(c->buildings.size());
+                Building b;
+                b.kind = static_cast<BuildingKind>(n % kBuildingKindCount);
+                b.level = static_cast<uint8_t>(1 + (n / kBuildingKindCount) % 3);
+                b.x = static_cast<int16_t>(x);
+                b.y = static_cast<int16_t>(y);
+                b.progress = n % 10 == 0 ? 0.5f : 1.0f;
+                cell.building = n;
+                c->buildings.push_back(b);
+            }
+        }
+        return c;
+    }();
+    return *city;
+}
+
+void BM_BuildingVerticesDenseMap(benchmark::State& state) {
+    const City& city = denseCity();
+    static VertexList out;  // kept like the upkeep's list: after the first rebuild it has room
+    buildBuildingVertices(city, out);
+    for (auto _ : state) {
+        buildBuildingVertices(city, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["buildings"] = static_cast<double>(city.buildings.size());
+    state.counters["vertices"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_BuildingVerticesDenseMap)->Unit(benchmark::kMillisecond);
+
+void BM_BuildingMeshRebuildDenseMapUploaded(benchmark::State& state) {
+    if (!glWindow()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    City& city = denseCity();
+    SceneMeshes meshes;
+    rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+    for (auto _ : state) {
+        city.buildingsDirty = 1;
+        rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+        gl.glFinish();
+    }
+    state.counters["vertices"] = meshes.buildings.vertexCount;
+    freeSceneMeshes(meshes);
+}
+BENCHMARK(BM_BuildingMeshRebuildDenseMapUploaded)->Unit(benchmark::kMillisecond);
+
+// Traffic on the dense map's street grid with `vehicles` cars and buses (180 is the most the
+// spawning ever keeps; more are added by hand to show how the frame cost grows).
+Traffic busyTraffic(const City& city, int vehicles) {
+    Traffic t;
+    for (int i = 0; i < 4000 && static_cast<int>(t.vehicles.size()) < std::min(vehicles, 180); ++i)
+        updateTraffic(t, city, 0.12f, 1000);
+    while (static_cast<int>(t.vehicles.size()) < vehicles) spawnVehicle(t, city, t.vehicles.size() % 7 == 0);
+    return t;
+}
+
+void BM_TrafficUpdateFrame(benchmark::State& state) {
+    const City& city = denseCity();
+    Traffic t = busyTraffic(city, static_cast<int>(state.range(0)));
+    t.spawnTimer = 1e30f;  // keep the count while timing the movement and the recounts
+    for (auto _ : state) updateTraffic(t, city, 1.0f / 60.0f, 1000);
+    state.counters["vehicles"] = static_cast<double>(t.vehicles.size());
+}
+BENCHMARK(BM_TrafficUpdateFrame)->Arg(180)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_VehicleVerticesFrame(benchmark::State& state) {
+    const City& city = denseCity();
+    const Traffic t = busyTraffic(city, static_cast<int>(state.range(0)));
+    VertexList out;
+    for (auto _ : state) {
+        out.clear();
+        buildVehicleVertices(t, city, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["vertices"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_VehicleVerticesFrame)->Arg(180)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The gameplay frame's traffic work: update, then the vehicle mesh into the dynamic buffer.
+void BM_TrafficAndVehicleMeshFrameUploaded(benchmark::State& state) {
+    if (!glWindow()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const City& city = denseCity();
+    Traffic t = busyTraffic(city, static_cast<int>(state.range(0)));
+    t.spawnTimer = 1e30f;
+    SceneMeshes meshes;
+    for (auto _ : state) {
+        updateTraffic(t, city, 1.0f / 60.0f, 1000);
+        rebuildVehicleMesh(meshes, city, t);
+        gl.glFinish();
+    }
+    state.counters["vertices"] = meshes.vehicles.vertexCount;
+    freeSceneMeshes(meshes);
+}
+BENCHMARK(BM_TrafficAndVehicleMeshFrameUploaded)->Arg(180)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Frames of the start-up city: arg 0 is the quality (0, 1, 2), arg 1 the camera (0 the game's
 // default camera at 09:00, 1 the menu's orbit camera at 17:36).

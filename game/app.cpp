@@ -46,7 +46,7 @@ bool App::init(std::string& log, const std::string& preferenceFolder) {
     exeDir = programFolder();
     exePath = exeDir + gameProgramFileName();
     screen = Screen::launcher;
-    // The update check starts here once the updater exists.
+    startUpdateCheck(*this);  // with no manifest address: notConfigured
     return true;
 }
 

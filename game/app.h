@@ -10,12 +10,16 @@
 #include "game/input.h"
 #include "game/settings.h"
 #include "game/tools.h"
+#include "launcher/launcher_screen.h"
+#include "launcher/update.h"
 #include "render/frame_view.h"
 #include "render/scene_renderer.h"
 #include "render/world_meshes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 enum class Screen : int32_t { launcher = 0, title = 1, settings = 2, game = 3, gameOver = 4 };
 
@@ -29,7 +33,9 @@ struct App {
     std::string exePath;
     uint8_t launcherPage = 0;  // main page
     uint8_t updateState = 0;  // none
-    // Launcher and update state (latest release, update job, game-file list) join here.
+    UpdateInfo latestUpdate;
+    std::shared_ptr<UpdateJob> updateJob;  // shared with its worker thread while it runs
+    std::vector<GameFileEntry> gameFiles;
     int32_t tutorialStep = -1;  // -1 no tutorial, else 0..6
     Rect tutorialBox;  // the tutorial panel's rectangle this frame
     City city;

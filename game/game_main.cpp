@@ -111,7 +111,7 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
         saveSettings(app.settings, app.settingsPath);
         app.displaySettingsChanged = 1;
     }
-    // The update job is polled here once the updater exists.
+    pollUpdateJob(app);
     updateMusicMode(app);
 
     // A drag belongs to the game screen: leaving it (settings, end screen, title) ends the drag
@@ -148,6 +148,7 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
     const FrameView view = app.buildFrameView(input, time);
     renderScene(app.sceneRenderer, view, app.sceneMeshes);
     beginUiFrame(app.uiContext, input.width, input.height, uiInputOf(input));
+    if (app.screen == Screen::launcher) drawLauncherScreen(app, input);
     // Each screen's interface is drawn here once the screens exist. The settings screen opened
     // from the game dims the game interface beneath it.
     if (app.screen == Screen::settings && app.previousScreen == Screen::game) {

@@ -46,12 +46,16 @@ void pushTriangle(VertexList& list, const Vec3& p0, const Vec3& p1, const Vec3& 
 
 void pushQuad(VertexList& list, const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, const Vec3& normal,
               const Vec3& color, float emissive, Material material) {
-    // Built whole, then appended in one step: quads are the bulk of every mesh.
-    const MeshVertex v0 = makeVertex(p0, normal, color, emissive, material, 0.0f, 0.0f);
-    const MeshVertex v2 = makeVertex(p2, normal, color, emissive, material, 1.0f, 1.0f);
-    const MeshVertex quad[6] = {v0, makeVertex(p1, normal, color, emissive, material, 1.0f, 0.0f), v2,
-                                v0, v2, makeVertex(p3, normal, color, emissive, material, 0.0f, 1.0f)};
-    list.insert(list.end(), std::begin(quad), std::end(quad));
+    // Written in place: quads are the bulk of every mesh.
+    const size_t n = list.size();
+    list.resize(n + 6);
+    MeshVertex* q = list.data() + n;
+    q[0] = makeVertex(p0, normal, color, emissive, material, 0.0f, 0.0f);
+    q[1] = makeVertex(p1, normal, color, emissive, material, 1.0f, 0.0f);
+    q[2] = makeVertex(p2, normal, color, emissive, material, 1.0f, 1.0f);
+    q[3] = q[0];
+    q[4] = q[2];
+    q[5] = makeVertex(p3, normal, color, emissive, material, 0.0f, 1.0f);
 }
 
 void pushBox(VertexList& list, const Vec3& minCorner, const Vec3& maxCorner, const Vec3& color, Material material,

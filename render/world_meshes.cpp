@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "city/city.h"
+#include "render/building_meshes.h"
+#include "render/traffic.h"
 
 Vec3 districtColors[9];
 
@@ -329,6 +331,22 @@ void rebuildWorldMeshes(SceneMeshes& meshes, City& city, const MeshUploader& upl
         buildTreeMesh(meshes, city, upload);
         city.treesDirty = 0;
     }
+    if (city.buildingsDirty != 0) {
+        buildBuildingMesh(meshes, city, upload);
+        city.buildingsDirty = 0;
+    }
+}
+
+void buildBuildingMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload) {
+    VertexList& vertices = scratchList();
+    buildBuildingVertices(city, vertices);
+    upload(meshes.buildings, vertices, false);
+}
+
+void rebuildVehicleMesh(SceneMeshes& meshes, const City& city, const Traffic& traffic, const MeshUploader& upload) {
+    VertexList& vertices = scratchList();
+    buildVehicleVertices(traffic, city, vertices);
+    upload(meshes.vehicles, vertices, true);
 }
 
 void updateHoverMarkerMesh(SceneMeshes& meshes, const City& city, int32_t x, int32_t y, uint8_t visible,

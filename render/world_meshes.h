@@ -16,6 +16,7 @@
 #include "render/mesh_primitives.h"
 
 struct City;
+struct Traffic;
 
 constexpr int kTerrainChunkCount = 36;
 constexpr int kChunkCells = 16;
@@ -78,10 +79,17 @@ void buildTerrainChunkMesh(SceneMeshes& meshes, const City& city, int32_t chunk,
 void buildRoadMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload = gpuMeshUploader());
 void buildTreeMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload = gpuMeshUploader());
 void buildWaterMesh(SceneMeshes& meshes, const MeshUploader& upload = gpuMeshUploader());
+// Every bus stop and building (buildBuildingVertices), uploaded static.
+void buildBuildingMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload = gpuMeshUploader());
 
 // Per-frame upkeep: rebuilds what the city marked dirty (and everything after a season or
 // overlay change) and clears what it consumed. Changes nothing else in the city.
 void rebuildWorldMeshes(SceneMeshes& meshes, City& city, const MeshUploader& upload = gpuMeshUploader());
+
+// Every live vehicle (buildVehicleVertices) into the reused dynamic vehicle buffer. The gameplay
+// frame calls it every frame, paused or not, after the traffic update and the upkeep.
+void rebuildVehicleMesh(SceneMeshes& meshes, const City& city, const Traffic& traffic,
+                        const MeshUploader& upload = gpuMeshUploader());
 
 // Shows the hover marker on cell (x, y) in `color`, or hides it (visible 0 or a cell off the
 // map; the slot is freed). An unchanged cell and colour uploads nothing.

@@ -325,7 +325,9 @@ std::vector<std::string> installLocationChoices() {
 #ifdef _WIN32
     return {joinPath(userDataFolder(), "Programs/Vellmora"), "C:/Games/Vellmora", "D:/Games/Vellmora"};
 #else
-    return {joinPath(userDataFolder(), "Vellmora"), joinPath(homeFolder(), "Games/Vellmora"), "/opt/Vellmora"};
+    // Not <data>/Vellmora: the game keeps its settings and saved game in <data>/Vellmora/Vellmora/,
+    // the very path the installed program file would take there.
+    return {joinPath(userDataFolder(), "games/Vellmora"), joinPath(homeFolder(), "Games/Vellmora"), "/opt/Vellmora"};
 #endif
 }
 

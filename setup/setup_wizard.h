@@ -33,7 +33,7 @@ constexpr int32_t kSetupStepCount = 5;
 
 // Index into InstallState::locationChoices. On Windows the three folders are
 // <LOCALAPPDATA>/Programs/Vellmora, C:/Games/Vellmora and D:/Games/Vellmora; elsewhere the
-// per-user data folder (<XDG_DATA_HOME or ~/.local/share>/Vellmora), ~/Games/Vellmora and the
+// per-user data folder (<XDG_DATA_HOME or ~/.local/share>/games/Vellmora), ~/Games/Vellmora and the
 // system-wide /opt/Vellmora.
 enum class InstallLocation : int32_t {
     userPrograms = 0,

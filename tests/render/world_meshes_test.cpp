@@ -77,10 +77,14 @@ TEST_F(WorldMeshes, FirstUpkeepBuildsEverySurfaceThenNothing) {
     EXPECT_EQ(meshes.lastSeason, 0);  // 1 March: spring
     EXPECT_EQ(meshes.rebuildRequested, 0);
 
-    // Flags and the dirty map consumed; the building flag is left for its own builder.
+    EXPECT_EQ(first.count(meshes.buildings), 1);  // a new map raises the building flag
+    EXPECT_EQ(meshes.buildings.vertexCount, 0);    // and has no buildings yet
+
+    // Flags and the dirty map consumed.
     EXPECT_EQ(city.terrainDirty, 0);
     EXPECT_EQ(city.roadsDirty, 0);
     EXPECT_EQ(city.treesDirty, 0);
+    EXPECT_EQ(city.buildingsDirty, 0);
     for (uint8_t d : city.cellDirty) ASSERT_EQ(d, 0);
 
     EXPECT_TRUE(upkeep().uploads.empty());
@@ -132,6 +136,44 @@ TEST_F(WorldMeshes, ZonePaintRebuildsItsChunkAndTheNeighboursItTouches) {
         for (uint8_t d : city.cellDirty) ASSERT_EQ(d, 0);
         EXPECT_NE(std::find(c.chunks.begin(), c.chunks.end(), firstChunkOf(c.x, c.y)), c.chunks.end());
     }
+}
+
+TEST_F(WorldMeshes, BuildingSlotFollowsTheBuildingFlagOnly) {
+    // The flag alone rebuilds the building slot and nothing else.
+    city.buildingsDirty = 1;
+    Recorder r = upkeep();
+    ASSERT_EQ(r.uploads.size(), 1u);
+    EXPECT_EQ(r.uploads[0].slot, &meshes.buildings);
+    EXPECT_FALSE(r.uploads[0].dynamic);
+    EXPECT_EQ(city.buildingsDirty, 0);
+
+    // A placed building raises it (with the terrain and tree flags); its site is in the mesh.
+    ASSERT_TRUE(city.placeBuilding(44, 44, BuildingKind::policeStation));
+    r = upkeep();
+    EXPECT_EQ(r.count(meshes.buildings), 1);
+    EXPECT_GT(meshes.buildings.vertexCount, 2000);  // a construction site with its crane
+    const int32_t site = meshes.buildings.vertexCount;
+
+    // A change the city did not flag leaves the mesh as it is, until the flag comes.
+    city.buildings[0].progress = 1.0f;
+    EXPECT_TRUE(upkeep().uploads.empty());
+    EXPECT_EQ(meshes.buildings.vertexCount, site);
+    city.buildingsDirty = 1;
+    r = upkeep();
+    EXPECT_EQ(r.count(meshes.buildings), 1);
+    EXPECT_EQ(meshes.buildings.vertexCount, 282);  // the finished police station
+
+    // Other flags never rebuild the buildings.
+    city.roadsDirty = 1;
+    city.treesDirty = 1;
+    city.markCellDirty(10, 10);
+    EXPECT_EQ(upkeep().count(meshes.buildings), 0);
+    // A bus stop is part of the building mesh.
+    ASSERT_TRUE(city.placeRoad(45, 44, RoadKind::street));
+    ASSERT_TRUE(city.placeBusStop(45, 44));
+    r = upkeep();
+    EXPECT_EQ(r.count(meshes.buildings), 1);
+    EXPECT_EQ(meshes.buildings.vertexCount, 282 + 246);
 }
 
 TEST_F(WorldMeshes, SeasonChangeRebuildsChunksRoadsAndTrees) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/shortcut.h"
 #include "platform/user_folders.h"
@@ -40,11 +41,13 @@ TEST(UserFolders, FollowTheXdgVariablesAndIgnoreRelativeOnes) {
     EXPECT_EQ(desktopFolder(), home.home + "/Bureau");
 }
 
-TEST(UserFolders, InstallLocationsAreTheDataFolderTheHomeGamesFolderAndOpt) {
+TEST(UserFolders, InstallLocationsAreTheDataGamesFolderTheHomeGamesFolderAndOpt) {
     PrivateHome home;
     const std::vector<std::string> choices = installLocationChoices();
     ASSERT_EQ(choices.size(), 3u);
-    EXPECT_EQ(choices[0], home.data + "/Vellmora");
+    EXPECT_EQ(choices[0], home.data + "/games/Vellmora");
+    // The installed program must not sit where the game's preference folder goes.
+    EXPECT_NE(choices[0] + "/" + gameProgramFileName(), home.data + "/Vellmora/Vellmora");
     EXPECT_EQ(choices[1], home.home + "/Games/Vellmora");
     EXPECT_EQ(choices[2], "/opt/Vellmora");
 }

@@ -228,7 +228,7 @@ TEST_F(SetupPages, InstallingShowsTheProgressOfTheSlicesAndTheFileRows) {
     EXPECT_GT(countNear(img, 302, row0 + 2 * lineStep, 160, lineStep, rgb(SetupPalette::dim)), 15);
     EXPECT_EQ(countNear(img, 302, row0 + 2 * lineStep, 160, lineStep, rgb(SetupPalette::accent), 6), 0);
     // Nothing was installed outside the private home.
-    EXPECT_TRUE(fs::exists(home.data + "/Vellmora/" + gameProgramFileName()));
+    EXPECT_TRUE(fs::exists(home.data + "/games/Vellmora/" + gameProgramFileName()));
 }
 
 TEST_F(SetupPages, AFinishedInstallShowsTheDonePageAndWroteEverything) {
@@ -238,7 +238,7 @@ TEST_F(SetupPages, AFinishedInstallShowsTheDonePageAndWroteEverything) {
     expectButtons(img, false, false, &kPrimaryBody);
     EXPECT_GT(headingPixels(img, SetupPalette::accent), 150);
     for (const char* name : setupFileNames) {
-        EXPECT_EQ(readFile(home.data + "/Vellmora/" + name), readFile(sourceDir + "/" + name)) << name;
+        EXPECT_EQ(readFile(home.data + "/games/Vellmora/" + name), readFile(sourceDir + "/" + name)) << name;
     }
     EXPECT_TRUE(fs::exists(home.home + "/Desktop/Vellmora.desktop"));
     EXPECT_TRUE(fs::exists(home.data + "/applications/Vellmora.desktop"));

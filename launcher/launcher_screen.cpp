@@ -1,0 +1,295 @@
+#include "launcher/launcher_screen.h"
+
+#include "foundation/localisation.h"
+#include "foundation/ui_renderer.h"
+#include "foundation/widgets.h"
+#include "game/app.h"
+#include "launcher/uninstall.h"
+#include "launcher/update.h"
+#include "platform/file_info.h"
+#include "platform/files.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The interface colours shared with the game's screens and panels.
+constexpr Color colorBad{0.95f, 0.45f, 0.40f, 1.0f};
+constexpr Color colorAccent{0.95f, 0.78f, 0.36f, 1.0f};
+constexpr Color colorGood{0.45f, 0.86f, 0.52f, 1.0f};
+constexpr Color colorMuted{0.72f, 0.68f, 0.60f, 1.0f};
+constexpr Color colorPanel{0.09f, 0.085f, 0.08f, 0.93f};
+constexpr Color colorText{0.96f, 0.92f, 0.82f, 1.0f};
+constexpr Color colorBorder{0.62f, 0.52f, 0.36f, 1.0f};
+
+constexpr size_t kFilesShown = 12;
+
+int32_t fontSize(float base, float s) { return static_cast<int32_t>(base * s); }
+
+bool clicked(UiContext& ui, LauncherWidgetId id, const Rect& rect, TextId label, bool enabled, bool primary,
+             float s) {
+    return button(ui, static_cast<uint32_t>(id), rect, tr(label), enabled, primary, fontSize(20, s), false);
+}
+
+size_t utf8CharLength(std::string_view text, size_t at) {
+    size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    return end - at;
+}
+
+// Word-wrapped text, regular weight, left-aligned, top-down from the box's top; a line that
+// would cross the box's bottom ends the whole text. Spaces are tokens of their own and never
+// start a line; only a word wider than the box is split, at character boundaries.
+void drawWrappedText(UiContext& ui, const Rect& box, std::string_view text, int32_t size, const Color& color,
+                     float spacing) {
+    const float lineHeight = static_cast<float>(textLineHeight(ui, size, false));
+    const float stop = box.y + box.h + 0.5f;
+    float penY = box.y;
+    bool stopped = false;
+    std::string line;
+    const auto drawLine = [&](const std::string& content) {
+        if (stopped) return;
+        if (penY + lineHeight > stop) {
+            stopped = true;
+            return;
+        }
+        drawText(ui, box.x, penY, content, size, color, alignLeft, false);
+        penY += lineHeight + 2 * spacing;
+    };
+    const auto fits = [&](const std::string& candidate) {
+        return static_cast<float>(measureText(ui, candidate, size, false)) <= box.w;
+    };
+    size_t at = 0;
+    while (at < text.size() && !stopped) {
+        if (text[at] == ' ') {
+            if (!line.empty()) line += ' ';
+            ++at;
+            continue;
+        }
+        size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view word = text.substr(at, end - at);
+        at = end;
+        std::string joined = line;
+        joined.append(word.data(), word.size());
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty()) {
+            drawLine(line);
+            line.clear();
+        }
+        std::string fragment;
+        size_t k = 0;
+        while (k < word.size() && !stopped) {
+            const size_t n = utf8CharLength(word, k);
+            std::string candidate = fragment;
+            candidate.append(word.data() + k, n);
+            if (fragment.empty() || fits(candidate)) {
+                fragment = candidate;
+                k += n;
+            } else {
+                drawLine(fragment);
+                fragment.clear();
+            }
+        }
+        line = fragment;
+    }
+    if (!line.empty()) drawLine(line);
+}
+
+struct StatusLine {
+    std::string text;
+    Color color;
+};
+
+StatusLine updateStatusLine(const App& app) {
+    char buffer[256];
+    switch (static_cast<UpdateState>(app.updateState)) {
+        case UpdateState::notConfigured: return {tr(TextId::updateNotSetUp), colorText};
+        case UpdateState::checking: return {tr(TextId::updateChecking), colorText};
+        case UpdateState::upToDate: return {tr(TextId::updateLatest), colorGood};
+        case UpdateState::updateAvailable:
+            formatText(buffer, sizeof(buffer), tr(TextId::updateAvailable), app.latestUpdate.version.c_str());
+            return {buffer, colorAccent};
+        case UpdateState::differentVersion: return {tr(TextId::updateDifferent), colorText};
+        case UpdateState::serverUnreachable: return {tr(TextId::updateUnreachable), colorBad};
+        case UpdateState::downloading: return {tr(TextId::updateDownloading), colorText};
+        case UpdateState::downloadFailed: return {tr(TextId::updateDownloadFailed), colorBad};
+        case UpdateState::none:
+        default: return {std::string(), colorText};
+    }
+}
+
+std::string savedGameLine(const App& app) {
+    if (!app.saveExists) return tr(TextId::noSavedGame);
+    FileInfo info;
+    std::string when = "-";
+    if (queryFileInfo(app.savePath, info) && info.modified != 0) {
+        std::string text;
+        if (formatLocalDateTime(info.modified, text)) when = text;
+    }
+    char buffer[256];
+    formatText(buffer, sizeof(buffer), tr(TextId::savedGameS), when.c_str());
+    return buffer;
+}
+
+void drawMainPage(App& app, UiContext& ui, float s, float X, float Y, float cx) {
+    drawImage(ui, Rect{cx - 55 * s, Y + 20 * s, 110 * s, 110 * s}, app.logoTexture, Color{1, 1, 1, 1});
+    drawText(ui, cx, Y + 140 * s, tr(TextId::productName), fontSize(40, s), colorAccent, alignCenter, true);
+    char version[256];
+    formatText(version, sizeof(version), tr(TextId::versionS), kGameVersionText);
+    drawText(ui, cx, Y + 186 * s, version, fontSize(18, s), colorMuted, alignCenter, false);
+    const StatusLine status = updateStatusLine(app);
+    drawWrappedText(ui, Rect{X + 40 * s, Y + 218 * s, 560 * s, 60 * s}, status.text, fontSize(18, s), status.color, s);
+
+    const UpdateState state = static_cast<UpdateState>(app.updateState);
+    const float bx = cx - 170 * s, bw = 340 * s, bh = 44 * s;
+    const auto row = [&](int k) { return Rect{bx, Y + 300 * s + static_cast<float>(k) * 53 * s, bw, bh}; };
+    const bool updateEnabled =
+        state != UpdateState::notConfigured && state != UpdateState::checking && state != UpdateState::downloading;
+    if (clicked(ui, LauncherWidgetId::update, row(0), TextId::update, updateEnabled,
+                state == UpdateState::updateAvailable, s)) {
+        if (state == UpdateState::updateAvailable) {
+            startUpdateDownload(app);
+        } else {
+            startUpdateCheck(app);
+        }
+    }
+    if (clicked(ui, LauncherWidgetId::openGame, row(1), TextId::openGame, true, true, s)) app.screen = Screen::title;
+    if (clicked(ui, LauncherWidgetId::gameFiles, row(2), TextId::gameFiles, true, false, s)) {
+        scanGameFiles(app);
+        app.launcherPage = static_cast<uint8_t>(LauncherPage::gameFiles);
+    }
+    if (clicked(ui, LauncherWidgetId::deleteSaves, row(3), TextId::deleteSaves, app.saveExists != 0, false, s)) {
+        app.launcherPage = static_cast<uint8_t>(LauncherPage::confirmDeleteSave);
+    }
+    if (clicked(ui, LauncherWidgetId::uninstall, row(4), TextId::uninstall, true, false, s)) {
+        app.launcherPage = static_cast<uint8_t>(LauncherPage::confirmUninstall);
+    }
+    drawText(ui, cx, Y + 572 * s, savedGameLine(app), fontSize(16, s), colorMuted, alignCenter, false);
+}
+
+void drawGameFilesPage(App& app, UiContext& ui, float s, float X, float Y, float cx) {
+    drawText(ui, cx, Y + 22 * s, tr(TextId::gameFiles), fontSize(34, s), colorAccent, alignCenter, true);
+    drawWrappedText(ui, Rect{X + 36 * s, Y + 66 * s, 568 * s, 40 * s}, app.exeDir, fontSize(14, s), colorMuted, s);
+    if (app.gameFiles.empty()) {
+        drawText(ui, cx, Y + 130 * s, tr(TextId::noGameFiles), fontSize(18, s), colorText, alignCenter, false);
+    } else {
+        const size_t count = std::min(app.gameFiles.size(), kFilesShown);
+        for (size_t k = 0; k < count; ++k) {
+            const GameFileEntry& entry = app.gameFiles[k];
+            const float y = Y + 112 * s + static_cast<float>(k) * 26 * s;
+            drawText(ui, X + 36 * s, y, entry.name, fontSize(17, s), colorText, alignLeft, false);
+            const std::string detail = formatFileSize(entry.size) + "   " + formatLocalTime(entry.modified);
+            drawText(ui, X + 604 * s, y, detail, fontSize(16, s), colorMuted, alignRight, false);
+        }
+    }
+    const float y = Y + 556 * s, w = 278 * s, h = 44 * s;
+    if (clicked(ui, LauncherWidgetId::openFolder, Rect{X + 36 * s, y, w, h}, TextId::openFolder, true, true, s)) {
+        shellOpen(app.exeDir, false);
+    }
+    if (clicked(ui, LauncherWidgetId::back, Rect{X + 326 * s, y, w, h}, TextId::back, true, false, s)) {
+        app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
+    }
+}
+
+void drawConfirmPage(App& app, UiContext& ui, float s, float X, float Y, float cx, bool uninstall) {
+    drawWrappedText(ui, Rect{X + 36 * s, Y + 40 * s, 568 * s, 150 * s},
+                    tr(uninstall ? TextId::confirmUninstall : TextId::confirmDeleteSave), fontSize(22, s), colorText,
+                    s);
+    const float y = Y + 220 * s, w = 200 * s, h = 44 * s;
+    if (clicked(ui, LauncherWidgetId::yes, Rect{cx - 214 * s, y, w, h}, TextId::yes, true, uninstall, s)) {
+        if (uninstall) {
+            uninstallGame(app);  // on success it asks the program to quit; the page stays
+        } else {
+            deleteSavedGame(app);
+            app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
+        }
+    }
+    if (clicked(ui, LauncherWidgetId::no, Rect{cx + 14 * s, y, w, h}, TextId::no, true, false, s)) {
+        app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
+    }
+}
+
+}  // namespace
+
+void drawLauncherScreen(App& app, const InputState& input) {
+    UiContext& ui = app.uiContext;
+    const float W = static_cast<float>(input.width), H = static_cast<float>(input.height);
+    const float s = std::clamp(H / 720.0f, 0.75f, 2.0f);
+    fillRectGradient(ui, Rect{0, 0, W, H}, Color{0, 0, 0, 0.35f}, Color{0, 0, 0, 0.8f});
+
+    const uint8_t page = app.launcherPage;
+    const float panelW = 640 * s;
+    const float panelH = page <= 1 ? 620 * s : 300 * s;
+    const float X = W / 2 - 320 * s, Y = H / 2 - panelH / 2, cx = W / 2;
+    const Rect panel{X, Y, panelW, panelH};
+    fillRoundedRect(ui, panel, 12 * s, colorPanel);
+    strokeRect(ui, panel, 2 * s, colorBorder);
+
+    switch (static_cast<LauncherPage>(page)) {
+        case LauncherPage::mainPage: drawMainPage(app, ui, s, X, Y, cx); break;
+        case LauncherPage::gameFiles: drawGameFilesPage(app, ui, s, X, Y, cx); break;
+        case LauncherPage::confirmDeleteSave: drawConfirmPage(app, ui, s, X, Y, cx, false); break;
+        case LauncherPage::confirmUninstall: drawConfirmPage(app, ui, s, X, Y, cx, true); break;
+        default: break;  // an unknown page shows the empty panel
+    }
+}
+
+void scanGameFiles(App& app) { app.gameFiles = listGameFiles(app.exeDir); }
+
+void deleteSavedGame(App& app) {
+    removeFile(app.savePath);
+    FileInfo info;
+    app.saveExists = queryFileInfo(app.savePath, info) ? 1 : 0;
+}
+
+std::string formatFileSize(int64_t size) {
+    char buffer[32];
+    if (size < 1024) {
+        std::snprintf(buffer, sizeof(buffer), "%lld B", static_cast<long long>(size));
+    } else if (size < 1048576) {
+        std::snprintf(buffer, sizeof(buffer), "%.1f KB", static_cast<double>(size) / 1024.0);
+    } else {
+        std::snprintf(buffer, sizeof(buffer), "%.1f MB", static_cast<double>(size) / 1048576.0);
+    }
+    return buffer;
+}
+
+std::string formatLocalTime(int64_t secondsSince1970) {
+    std::string text;
+    if (secondsSince1970 == 0 || !formatLocalDateTime(secondsSince1970, text)) return "-";
+    return text;
+}
+
+std::vector<GameFileEntry> listGameFiles(const std::string& folder) {
+    std::vector<GameFileEntry> files;
+    std::error_code error;
+    fs::directory_iterator it(fs::u8path(folder), error);
+    if (error) return files;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error) break;  // an error while advancing ends the listing; what was found stays
+        std::error_code kindError;
+        if (!it->is_regular_file(kindError)) continue;  // follows links
+        GameFileEntry entry;
+        entry.name = it->path().filename().u8string();
+        std::error_code sizeError;
+        const uintmax_t size = fs::file_size(it->path(), sizeError);
+        entry.size = sizeError ? -1 : static_cast<int64_t>(size);
+        FileInfo info;
+        if (queryFileInfo(it->path().u8string(), info)) entry.modified = info.modified;
+        files.push_back(entry);
+    }
+    std::sort(files.begin(), files.end(),
+              [](const GameFileEntry& a, const GameFileEntry& b) { return a.name < b.name; });
+    return files;
+}

@@ -1,0 +1,203 @@
+#include "launcher/uninstall.h"
+
+#include "game/app.h"
+#include "platform/files.h"
+#include "platform/launch.h"
+#include "platform/temp_folder.h"
+#include "platform/user_folders.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kInstallFolderName = "Vellmora";
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool isAbsolutePath(const std::string& path) {
+#ifdef _WIN32
+    const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':' && isSeparator(path[2]);
+    const bool share = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+    return drive || share;
+#else
+    return !path.empty() && path[0] == '/';
+#endif
+}
+
+// The saved game and settings must survive: an install folder that holds the preference folder
+// (the program put among the user's data, or preferences fallen back to the working folder) is
+// not removed.
+bool holdsPreferenceFolder(const std::string& installFolder, const std::string& prefDir) {
+    if (prefDir.empty()) return false;
+    std::error_code error;
+    const fs::path install = fs::weakly_canonical(fs::u8path(installFolder), error);
+    if (error) return true;
+    const fs::path prefs = fs::weakly_canonical(fs::absolute(fs::u8path(prefDir), error), error);
+    if (error) return true;
+    auto p = prefs.begin();
+    for (auto i = install.begin(); i != install.end(); ++i, ++p) {
+        if (i->empty()) continue;  // a trailing separator
+        if (p == prefs.end() || *p != *i) return false;
+    }
+    return true;
+}
+
+// Writes the script to a file that did not exist before; nothing is left behind on failure.
+bool writeScriptFile(const std::string& path, const std::string& text, bool exclusive) {
+    removeFile(path);
+    std::FILE* file = exclusive ? createNewFile(path) : openFile(path, "wb");
+    if (!file) {
+        removeFile(path);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) {
+        removeFile(path);
+        return false;
+    }
+    return true;
+}
+
+
+}  // namespace
+
+std::string toWindowsPath(const std::string& path) {
+    std::string out = path;
+    for (char& c : out) {
+        if (c == '/') c = '\\';
+    }
+    while (!out.empty() && out.back() == '\\') out.pop_back();
+    return out;
+}
+
+std::string checkedInstallFolder(const std::string& exeDir, const std::string& exePath) {
+    std::string dir = exeDir;
+    while (!dir.empty() && isSeparator(dir.back())) dir.pop_back();
+    const size_t cut = dir.find_last_of("/\\");
+    const std::string name = cut == std::string::npos ? dir : dir.substr(cut + 1);
+    if (name != kInstallFolderName || !isAbsolutePath(dir)) return std::string();
+    std::error_code error;
+    if (!fs::is_regular_file(fs::u8path(exePath), error)) return std::string();
+    return dir;
+}
+
+bool batchQuotedPath(const std::string& path, std::string& quoted) {
+    std::string out = "\"";
+    for (char c : path) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (c == '"' || b < 0x20 || b == 0x7f) return false;
+        if (c == '%') out += '%';
+        out += c;
+    }
+    out += '"';
+    quoted = out;
+    return true;
+}
+
+std::string windowsUninstallScript(const std::string& folder, const std::string* desktop,
+                                   const std::string* startMenu) {
+    std::string quotedFolder;
+    if (!batchQuotedPath(folder, quotedFolder)) return std::string();
+    std::string s;
+    const auto line = [&s](const std::string& text) { s += text + "\r\n"; };
+    line("@echo off");
+    // '!' in a path stays plain even where delayed expansion was switched on for every cmd.
+    line("setlocal DisableDelayedExpansion");
+    // The paths below are UTF-8; without this the interpreter reads them in the OEM code page
+    // and misses every folder whose name is not plain ASCII.
+    line("chcp 65001 >nul");
+    line("set n=0");
+    line(":wait");
+    line("set /a n+=1");
+    line("if %n% gtr 120 goto done");
+    line("ping -n 2 127.0.0.1 >nul");
+    line("rd /s /q " + quotedFolder + " >nul 2>&1");
+    line("if exist " + quotedFolder + " goto wait");
+    line(":done");
+    std::string quoted;
+    if (desktop && batchQuotedPath(*desktop, quoted)) line("del /q " + quoted + " >nul 2>&1");
+    if (startMenu && batchQuotedPath(*startMenu, quoted)) line("del /q " + quoted + " >nul 2>&1");
+    line("(goto) 2>nul & del \"%~f0\"");
+    return s;
+}
+
+const char* posixUninstallScript() {
+    return "# Removes the game's install folder once the game has closed, then its menu and desktop\n"
+           "# entries, then this script. Arguments: the install folder, then the entry files.\n"
+           "folder=$1\n"
+           "shift\n"
+           "n=0\n"
+           "while [ \"$n\" -lt 120 ]; do\n"
+           "  n=$((n + 1))\n"
+           "  sleep 1\n"
+           "  rm -rf -- \"$folder\" 2>/dev/null\n"
+           "  if [ ! -e \"$folder\" ] && [ ! -L \"$folder\" ]; then\n"
+           "    break\n"
+           "  fi\n"
+           "done\n"
+           "for entry in \"$@\"; do\n"
+           "  rm -f -- \"$entry\"\n"
+           "done\n"
+           "rm -f -- \"$0\"\n";
+}
+
+std::vector<std::string> posixShortcutFiles() {
+    // The same folders and names the setup program writes its entries to.
+    std::vector<std::string> files;
+    const std::string name = std::string("Vellmora") + shortcutFileExtension();
+    for (const std::string& folder : {desktopFolder(), applicationMenuFolder()}) {
+        if (folder.empty()) continue;  // no desktop folder: no desktop entry was made
+        files.push_back(isSeparator(folder.back()) ? folder + name : folder + "/" + name);
+    }
+    return files;
+}
+
+void uninstallGame(App& app) {
+    const std::string installFolder = checkedInstallFolder(app.exeDir, app.exePath);
+    if (installFolder.empty() || holdsPreferenceFolder(installFolder, app.prefDir)) return;
+#ifdef _WIN32
+    const std::string folder = toWindowsPath(app.exeDir);
+    std::string desktop, startMenu;
+    const wchar_t* profile = _wgetenv(L"USERPROFILE");
+    const wchar_t* roaming = _wgetenv(L"APPDATA");
+    const auto utf8 = [](const wchar_t* text) {
+        const int count = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+        std::string out(count > 1 ? static_cast<size_t>(count) : 0, '\0');
+        if (count > 1) {
+            WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], count, nullptr, nullptr);
+            out.resize(static_cast<size_t>(count - 1));
+        }
+        return out;
+    };
+    if (profile) desktop = toWindowsPath(utf8(profile) + "/Desktop/Vellmora.lnk");
+    if (roaming) startMenu = toWindowsPath(utf8(roaming) + "/Microsoft/Windows/Start Menu/Programs/Vellmora.lnk");
+    const std::string script = windowsUninstallScript(folder, profile ? &desktop : nullptr, roaming ? &startMenu : nullptr);
+    if (script.empty()) return;
+    const std::string path = temporaryFolder() + "\\vellmora-uninstall.cmd";
+    if (!writeScriptFile(path, script, false)) return;
+    if (startUninstallScript(path, {})) app.quitRequested = 1;
+#else
+    const std::string temp = privateTemporaryFolder();
+    if (temp.empty()) return;
+    const std::string path = temp + "/vellmora-uninstall.sh";
+    if (!writeScriptFile(path, posixUninstallScript(), true)) return;
+    std::vector<std::string> arguments;
+    arguments.push_back(installFolder);
+    for (const std::string& entry : posixShortcutFiles()) arguments.push_back(entry);
+    if (startUninstallScript(path, arguments)) app.quitRequested = 1;
+#endif
+}

@@ -1,0 +1,108 @@
+// The update client: a check job reads the release manifest and decides whether the release
+// is newer than this build; a download job fetches the release's setup program and keeps it
+// only when its SHA-256 matches the manifest. Each job runs on its own detached worker thread
+// and the main thread polls it once per frame.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct App;
+
+enum class UpdateState : uint8_t {
+    none = 0,
+    notConfigured = 1,
+    checking = 2,
+    upToDate = 3,
+    updateAvailable = 4,
+    differentVersion = 5,
+    serverUnreachable = 6,
+    downloading = 7,
+    downloadFailed = 8,
+};
+
+enum class UpdateJobMode : uint8_t { check = 0, download = 1 };
+
+// One release as a manifest describes it.
+struct UpdateInfo {
+    std::string version;
+    std::string date;
+    std::string sha256;
+    std::string file;
+};
+
+// One update task, shared by the App and its worker thread. The creator writes the inputs
+// before the worker starts; the worker writes the results and then sets `done`, the only field
+// both threads touch while the job runs.
+struct UpdateJob {
+    UpdateJobMode mode = UpdateJobMode::check;
+    std::string url;
+    std::string localFile;       // check: a file whose SHA-256 stands for the installed release
+    std::string downloadPath;    // download: where the fetched file is kept
+    std::string expectedSha256;  // download: the hash the file must have
+    std::atomic<uint32_t> done{0};
+    uint8_t ok = 0;
+    UpdateInfo manifest;      // check: the manifest read
+    std::string localSha256;  // check: hash of localFile, empty when none
+    uint32_t timeoutMs = 10000;  // connect and receive time-outs of the fetch
+};
+
+constexpr const char* kUpdateBuildDate = "2026-10-30";
+constexpr size_t kManifestTextLimit = 65536;
+// A setup program is a few megabytes; a download that runs past this is not one.
+constexpr uint64_t kUpdateDownloadLimit = 1ull << 30;
+
+// The manifest address this program was built with; empty (the default) turns checks off.
+const std::string& updateManifestAddress();
+// "Vellmora-setup-update.exe" on Windows, "Vellmora-setup-update" elsewhere.
+const char* updateDownloadFileName();
+// Where a download job keeps the setup program: in the temporary folder on Windows, in the
+// private temporary folder elsewhere. Empty when there is no safe place.
+std::string updateDownloadPath();
+
+// Start-up and the Update button: with no manifest address the state becomes notConfigured;
+// otherwise a check job starts and the state becomes checking.
+void startUpdateCheck(App& app);
+void startUpdateCheckFrom(App& app, const std::string& manifestAddress);
+// The Update button in state updateAvailable: downloads latestUpdate's file from the manifest's
+// folder. Any other state: nothing.
+void startUpdateDownload(App& app);
+void startUpdateDownloadFrom(App& app, const std::string& manifestAddress);
+// Makes `job` the App's job and runs it on a new detached thread, or at once on this thread
+// when no thread can be created.
+void startUpdateJob(App& app, std::shared_ptr<UpdateJob> job);
+// The worker thread's body; `block` is a heap-allocated std::shared_ptr<UpdateJob>.
+int updateThreadMain(void* block);
+// Does the job's work, writes its results and publishes them through `done`.
+void runUpdateJob(UpdateJob& job);
+// Once per frame on the main thread: turns a finished job into the update state, starts a
+// verified download and asks the program to quit, and releases the job.
+void pollUpdateJob(App& app);
+UpdateState classifyUpdate(const UpdateJob& job, std::string_view buildDate);
+
+// Only https addresses, or http to this computer itself (127.0.0.1, localhost, [::1]): a
+// release fetched in clear from anywhere else could be swapped, manifest and hash together.
+bool isAllowedUpdateAddress(const std::string& url);
+// GET of url. With `text`, the body is appended to it (more than 64 KiB fails). With a non-empty
+// `file`, the body is written to a new file beside it that replaces `file` only when the whole
+// transfer succeeded; otherwise no file is left at either name.
+bool fetchUrl(const std::string& url, std::string* text, const std::string& file, uint32_t timeoutMs = 10000);
+bool fetchUrlText(const std::string& url, std::string& text, uint32_t timeoutMs = 10000);
+bool fetchUrlToFile(const std::string& url, const std::string& file, uint32_t timeoutMs = 10000);
+
+// The double-quoted string after `"key"` and the next ':' (no escape processing). False, value
+// untouched, when any part is missing.
+bool findJsonString(std::string_view text, std::string_view key, std::string& value);
+// Accepts a manifest whose "sha256" is 64 hexadecimal digits and whose "file" is a bare,
+// non-empty file name; "version" and "date" may be missing. Info is untouched on refusal.
+bool parseUpdateManifest(std::string_view text, UpdateInfo& info);
+// The address up to and including its last '/'; an address with no path gets one ("https://h"
+// gives "https://h/"); empty when it has no '/' at all.
+std::string urlFolder(const std::string& url);
+// False when a is empty or the lengths differ; else byte-wise equality with ASCII letters folded.
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
+// The desktop's "open" of a file or folder (see platform/launch.h).
+bool shellOpen(const std::string& path, bool hidden);

@@ -1,0 +1,188 @@
+#include "platform/http.h"
+
+#ifdef _WIN32
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <wininet.h>
+
+void initHttpClient() {}
+
+bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBodySink& sink, HttpFailure* failure,
+             long* status) {
+    HttpFailure why = HttpFailure::none;
+    DWORD code = 0;
+    bool ok = false;
+    HINTERNET session = InternetOpenA(options.userAgent,
+                                      options.noProxy ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PRECONFIG,
+                                      nullptr, nullptr, 0);
+    if (!session) {
+        why = HttpFailure::setup;
+    } else {
+        DWORD connectMs = options.connectTimeoutMs, receiveMs = options.receiveTimeoutMs;
+        InternetSetOptionA(session, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof(connectMs));
+        InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof(receiveMs));
+        // WinINet follows redirects itself and refuses one from https to http.
+        HINTERNET request = InternetOpenUrlA(session, url.c_str(), nullptr, 0,
+                                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+        if (!request) {
+            why = HttpFailure::network;
+        } else {
+            DWORD size = sizeof(code);
+            if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr) ||
+                code != 200) {
+                why = HttpFailure::status;
+            } else {
+                char buffer[16384];
+                for (;;) {
+                    DWORD got = 0;
+                    if (!InternetReadFile(request, buffer, sizeof(buffer), &got)) {
+                        why = HttpFailure::network;
+                        break;
+                    }
+                    if (got == 0) {
+                        ok = true;
+                        break;
+                    }
+                    if (!sink(buffer, got)) {
+                        why = HttpFailure::stopped;
+                        break;
+                    }
+                }
+            }
+            InternetCloseHandle(request);
+        }
+        InternetCloseHandle(session);
+    }
+    if (failure) *failure = why;
+    if (status) *status = static_cast<long>(code);
+    return ok;
+}
+
+#else
+
+#include <curl/curl.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Transfer {
+    CURL* curl = nullptr;
+    const HttpBodySink* sink = nullptr;
+    Clock::time_point lastData;
+    uint32_t receiveTimeoutMs = 0;
+    bool badStatus = false;
+    bool stopped = false;
+    bool stalled = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    Transfer& t = *static_cast<Transfer*>(user);
+    t.lastData = Clock::now();
+    // Bodies of followed redirects never come here; this is the final answer's body.
+    long code = 0;
+    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &code);
+    if (code != 200) {
+        t.badStatus = true;
+        return 0;
+    }
+    const size_t bytes = size * count;
+    if (bytes > 0 && !(*t.sink)(data, bytes)) {
+        t.stopped = true;
+        return 0;
+    }
+    return bytes;
+}
+
+size_t onHeader(char*, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->lastData = Clock::now();
+    return size * count;
+}
+
+// A receive time-out like WinINet's: the transfer ends when nothing has arrived for that long,
+// however long the whole transfer takes.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    Transfer& t = *static_cast<Transfer*>(user);
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t.lastData).count();
+    if (idle > static_cast<long long>(t.receiveTimeoutMs)) {
+        t.stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void initHttpClient() {
+    static bool done = false;
+    if (done) return;
+    done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
+
+bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBodySink& sink, HttpFailure* failure,
+             long* status) {
+    Transfer t;
+    t.sink = &sink;
+    t.receiveTimeoutMs = options.receiveTimeoutMs;
+    long code = 0;
+    HttpFailure why = HttpFailure::none;
+    t.curl = curl_easy_init();
+    if (!t.curl) {
+        if (failure) *failure = HttpFailure::setup;
+        if (status) *status = 0;
+        return false;
+    }
+    CURL* c = t.curl;
+    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
+    bool configured = headers != nullptr;
+    configured = configured && curl_easy_setopt(c, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_USERAGENT, options.userAgent) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers) == CURLE_OK;
+    configured = configured &&
+                 curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeoutMs)) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBody) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_WRITEDATA, &t) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onHeader) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_HEADERDATA, &t) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t) == CURLE_OK;
+    configured = configured && curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    if (options.noProxy) configured = configured && curl_easy_setopt(c, CURLOPT_NOPROXY, "*") == CURLE_OK;
+
+    bool ok = false;
+    if (!configured) {
+        why = HttpFailure::setup;
+    } else {
+        t.lastData = Clock::now();
+        const CURLcode result = curl_easy_perform(c);
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &code);
+        if (t.stopped) {
+            why = HttpFailure::stopped;
+        } else if (t.badStatus) {
+            why = HttpFailure::status;
+        } else if (result != CURLE_OK) {
+            why = HttpFailure::network;
+        } else if (code != 200) {  // an answer without a body, such as an empty 404
+            why = HttpFailure::status;
+        } else {
+            ok = true;
+        }
+    }
+    curl_easy_cleanup(c);
+    curl_slist_free_all(headers);
+    if (failure) *failure = why;
+    if (status) *status = code;
+    return ok;
+}
+
+#endif

@@ -1,0 +1,129 @@
+#include "platform/launch.h"
+
+#ifdef _WIN32
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#include <shellapi.h>
+
+namespace {
+std::wstring widen(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(count > 0 ? count : 0), L'\0');
+    if (count > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
+    return wide;
+}
+}  // namespace
+
+// The wide form of the shell call, so that folders with non-ASCII names (a user profile named
+// in any language) reach the shell intact from our UTF-8 paths.
+bool shellOpenPath(const std::string& path, bool hidden) {
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", widen(path).c_str(), nullptr, nullptr, hidden ? SW_HIDE : SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+bool startProgramFile(const std::string& path) { return shellOpenPath(path, false); }
+
+bool startUninstallScript(const std::string& scriptPath, const std::vector<std::string>&, int64_t* processId) {
+    if (processId) *processId = 0;
+    return shellOpenPath(scriptPath, true);
+}
+
+#else
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Starts `program` with argv = { argv0, arguments... } and the game's environment, standard
+// streams on /dev/null, default signal handling and an empty signal mask, in a new session.
+bool spawnDetached(const std::string& program, bool searchPath, const std::string& argv0,
+                   const std::vector<std::string>& arguments, int64_t* processId) {
+    std::vector<std::string> words;
+    words.reserve(arguments.size() + 1);
+    words.push_back(argv0);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    if (posix_spawnattr_init(&attr) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    bool ready = true;
+    for (int fd = 0; fd <= 2; ++fd) {
+        ready = ready && posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0) == 0;
+    }
+    sigset_t noSignals, allSignals;
+    sigemptyset(&noSignals);
+    sigfillset(&allSignals);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+    flags |= POSIX_SPAWN_SETSID;
+#endif
+    ready = ready && posix_spawnattr_setsigmask(&attr, &noSignals) == 0;
+    ready = ready && posix_spawnattr_setsigdefault(&attr, &allSignals) == 0;
+    ready = ready && posix_spawnattr_setflags(&attr, flags) == 0;
+
+    pid_t pid = 0;
+    bool started = false;
+    if (ready) {
+        const int error = searchPath ? posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ)
+                                     : posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+        started = error == 0;
+    }
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) return false;
+    if (processId) {
+        *processId = pid;
+    } else {
+        // Nobody else waits for it; collect its exit status so that no zombie is left behind.
+        std::thread([pid] {
+            int status = 0;
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool shellOpenPath(const std::string& path, bool) {
+    // A path beginning with '-' would read as an option; hand over a form that cannot.
+    const std::string argument = (!path.empty() && path[0] == '-') ? "./" + path : path;
+    return spawnDetached("xdg-open", true, "xdg-open", {argument}, nullptr);
+}
+
+bool startProgramFile(const std::string& path) {
+    if (chmod(path.c_str(), 0700) != 0) return false;
+    return spawnDetached(path, false, path, {}, nullptr);
+}
+
+bool startUninstallScript(const std::string& scriptPath, const std::vector<std::string>& arguments,
+                          int64_t* processId) {
+    std::vector<std::string> words;
+    words.push_back(scriptPath);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return spawnDetached("/bin/sh", false, "sh", words, processId);
+}
+
+#endif

@@ -1,0 +1,271 @@
+// The launcher screen drawn by the real frame update on a GL context, checked on its pixels,
+// and clicked through its pages; then the game program's own first screenshot.
+#include "foundation/gl.h"
+#include "foundation/localisation.h"
+#include "game/app.h"
+#include "game/game_main.h"
+#include "launcher/launcher_screen.h"
+#include "launcher/update.h"
+#include "tests/launcher/scoped_env.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 1280;
+constexpr int kH = 720;  // scale 1: the main page's panel is 640 x 620 at (320, 50)
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb rgbOf(float r, float g, float b) {
+    return Rgb{static_cast<int>(std::lround(r * 255)), static_cast<int>(std::lround(g * 255)),
+               static_cast<int>(std::lround(b * 255))};
+}
+
+bool near(const Rgb& a, const Rgb& b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+const Rgb kBorder = rgbOf(0.62f, 0.52f, 0.36f);
+const Rgb kPanel = rgbOf(0.09f, 0.085f, 0.08f);
+const Rgb kText = rgbOf(0.96f, 0.92f, 0.82f);
+const Rgb kAccent = rgbOf(0.95f, 0.78f, 0.36f);
+const Rgb kPrimaryButton = rgbOf(0.8f, 0.58f, 0.2f);
+const Rgb kNormalButton = rgbOf(0.3f, 0.26f, 0.22f);
+const Rgb kDisabledButton = rgbOf(0.28f, 0.28f, 0.29f);
+
+class LauncherScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = gl;
+        ASSERT_TRUE(context.create(kW, kH)) << context.error;
+        env.set("TMPDIR", temp.path());
+        const std::string pref = temp.file("prefs") + "/";
+        ASSERT_EQ(mkdir(pref.c_str(), 0700), 0);
+        std::string log;
+        ASSERT_TRUE(app.init(log, pref)) << log;
+        ASSERT_NE(app.uiContext.textRenderer, nullptr);
+        // The list shows the install folder: thirteen files, of which twelve fit.
+        installDir = temp.file("install");
+        ASSERT_EQ(mkdir(installDir.c_str(), 0700), 0);
+        for (int k = 0; k < 13; ++k) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "file%02d.dat", k);
+            ASSERT_TRUE(testing_support::writeFileBytes(installDir + "/" + name,
+                                                        std::vector<unsigned char>(static_cast<size_t>(k) * 700, 1)));
+        }
+        app.exeDir = installDir + "/";
+        app.exePath = app.exeDir + "Vellmora";
+        input.width = kW;
+        input.height = kH;
+        input.pointerX = 5;
+        input.pointerY = 5;
+    }
+    void TearDown() override {
+        app.releaseResources();
+        context.destroy();
+        gl = saved;
+        setCurrentLanguage(0);
+    }
+
+    // One frame through the game's own frame update; the pixels are read before any swap.
+    void frame() {
+        updateFrame(app, input, 1.0f / 60.0f, time += 1.0f / 60.0f);
+        pixels.assign(static_cast<size_t>(kW) * kH * 3, 0);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        input.leftPressed = input.leftReleased = 0;
+        for (uint8_t& k : input.keyPressed) k = 0;
+    }
+    // A press and a release over (x, y), one frame each.
+    void click(float x, float y) {
+        input.pointerX = x;
+        input.pointerY = y;
+        input.pointerKnown = 1;
+        input.leftDown = 1;
+        input.leftPressed = 1;
+        frame();
+        input.leftDown = 0;
+        input.leftReleased = 1;
+        frame();
+        input.pointerX = 5;
+        input.pointerY = 5;
+    }
+    Rgb at(int x, int y) const {  // y from the top
+        const unsigned char* p = &pixels[(static_cast<size_t>(kH - 1 - y) * kW + x) * 3];
+        return Rgb{p[0], p[1], p[2]};
+    }
+    int countNear(const Rgb& colour, int tolerance, int x0, int y0, int x1, int y1) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += near(at(x, y), colour, tolerance) ? 1 : 0;
+        return n;
+    }
+
+    GlFunctionTable saved;
+    testing_support::GlTestContext context;
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv env;
+    std::string installDir;
+    App app;
+    InputState input;
+    float time = 0;
+    std::vector<unsigned char> pixels;
+};
+
+TEST_F(LauncherScreen, MainPageLayoutAndColours) {
+    EXPECT_EQ(app.screen, Screen::launcher);
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::notConfigured));
+    frame();
+    // The scene behind is darkened more at the bottom than at the top.
+    const Rgb top = at(100, 10), bottom = at(100, 710);
+    EXPECT_LT(top.b, 51);
+    EXPECT_LT(bottom.b, top.b);
+    // Panel: 640 x 620 at (320, 50), a 2-pixel border and the panel colour inside.
+    EXPECT_TRUE(near(at(320, 360), kBorder, 3));
+    EXPECT_TRUE(near(at(959, 360), kBorder, 3));
+    EXPECT_TRUE(near(at(640, 669), kBorder, 3));
+    EXPECT_FALSE(near(at(318, 360), kBorder, 20));
+    EXPECT_FALSE(near(at(640, 672), kBorder, 20));
+    EXPECT_TRUE(near(at(340, 600), kPanel, 4));
+    // The logo (110 x 110 at (585, 70)) is a picture, not a flat fill.
+    int varied = 0;
+    for (int y = 80; y < 170; y += 6) varied += std::abs(at(640, y).r - at(640, y + 3).r) > 6 ? 1 : 0;
+    EXPECT_GT(varied, 3);
+    // The name in the accent colour around y 140..185, the status text around 218..242.
+    EXPECT_GT(countNear(kAccent, 12, 520, 190, 760, 236), 50);
+    EXPECT_GT(countNear(kText, 12, 360, 266, 920, 292), 30);
+    // Five buttons from y 350, 53 apart: Update and Delete saves disabled here (no manifest
+    // address, no saved game), Open game primary.
+    EXPECT_TRUE(near(at(478, 372), kDisabledButton, 6));
+    EXPECT_TRUE(near(at(478, 425), kPrimaryButton, 6));
+    EXPECT_TRUE(near(at(478, 478), kNormalButton, 6));
+    EXPECT_TRUE(near(at(478, 531), kDisabledButton, 6));
+    EXPECT_TRUE(near(at(478, 584), kNormalButton, 6));
+    // Nothing drawn between the buttons.
+    EXPECT_TRUE(near(at(478, 398), kPanel, 4));
+}
+
+TEST_F(LauncherScreen, GameFilesPageListsTwelveAndComesBack) {
+    click(640, 478);  // Game files
+    EXPECT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::gameFiles));
+    ASSERT_EQ(app.gameFiles.size(), 13u);
+    frame();
+    // Rows every 26 pixels from y 162: the twelfth at 448, none at 474.
+    EXPECT_GT(countNear(kText, 20, 356, 448, 600, 468), 20);
+    EXPECT_EQ(countNear(kText, 20, 356, 474, 600, 494), 0);
+    // Open folder (primary) and Back at y 606.
+    EXPECT_TRUE(near(at(364, 628), kPrimaryButton, 6));
+    EXPECT_TRUE(near(at(654, 628), kNormalButton, 6));
+    click(800, 628);  // Back
+    EXPECT_EQ(app.launcherPage, 0);
+
+    // Escape returns from a sub-page too.
+    click(640, 478);
+    ASSERT_EQ(app.launcherPage, 1);
+    input.keyPressed[static_cast<int>(KeySlot::escape)] = 1;
+    frame();
+    EXPECT_EQ(app.launcherPage, 0);
+}
+
+TEST_F(LauncherScreen, DeleteTheSavedGame) {
+    ASSERT_TRUE(testing_support::writeFileBytes(app.savePath, {1, 2, 3}));
+    app.saveExists = 1;
+    frame();
+    EXPECT_TRUE(near(at(478, 531), kNormalButton, 6));  // Delete saves now enabled
+    click(640, 531);
+    ASSERT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::confirmDeleteSave));
+    frame();
+    // Panel 640 x 300 at (320, 210); Yes at (426, 430) not primary here, No at (654, 430).
+    EXPECT_TRUE(near(at(320, 300), kBorder, 3));
+    EXPECT_TRUE(near(at(436, 452), kNormalButton, 6));
+    EXPECT_TRUE(near(at(664, 452), kNormalButton, 6));
+    click(526, 452);  // Yes
+    EXPECT_EQ(app.launcherPage, 0);
+    EXPECT_EQ(app.saveExists, 0);
+    EXPECT_TRUE(testing_support::readFileBytes(app.savePath).empty());
+    frame();
+    EXPECT_TRUE(near(at(478, 531), kDisabledButton, 6));
+}
+
+TEST_F(LauncherScreen, UninstallFromADevelopmentFolderDoesNothing) {
+    click(640, 584);  // Uninstall
+    ASSERT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::confirmUninstall));
+    frame();
+    EXPECT_TRUE(near(at(436, 452), kPrimaryButton, 6));  // Yes is primary on this page
+    click(526, 452);
+    EXPECT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::confirmUninstall));
+    EXPECT_EQ(app.quitRequested, 0);
+    click(754, 452);  // No
+    EXPECT_EQ(app.launcherPage, 0);
+}
+
+TEST_F(LauncherScreen, StagedUpdateIsOfferedAndItsFailedDownloadShown) {
+    app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+    app.latestUpdate.version = "0.3";
+    frame();
+    EXPECT_TRUE(near(at(478, 372), kPrimaryButton, 6));
+    EXPECT_GT(countNear(kAccent, 12, 360, 266, 920, 292), 30);
+    click(640, 372);
+    // No manifest address in this build: the derived address is empty and the fetch fails.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (app.updateJob && std::chrono::steady_clock::now() < limit) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloadFailed));
+    frame();
+    EXPECT_TRUE(near(at(478, 372), kNormalButton, 6));  // enabled again, no longer primary
+    EXPECT_GT(countNear(rgbOf(0.95f, 0.45f, 0.40f), 12, 360, 266, 920, 292), 30);
+    // Update now asks for a check, which this build cannot do.
+    click(640, 372);
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::notConfigured));
+}
+
+TEST_F(LauncherScreen, OpenGameGoesToTheTitle) {
+    click(640, 425);
+    EXPECT_EQ(app.screen, Screen::title);
+}
+
+#ifdef VELLMORA_GAME_EXE
+TEST(LauncherProgram, FirstScreenshotShowsTheLauncher) {
+    testing_support::TempDir home;
+    const std::string shot = home.file("shot.bmp");
+    const testing_support::RunResult r = testing_support::runProgram(
+        {VELLMORA_GAME_EXE},
+        {"HOME=" + home.path(), "XDG_DATA_HOME=" + home.file("data"), "XDG_CONFIG_HOME=" + home.file("config"),
+         "TMPDIR=" + home.path(), "SDL_AUDIODRIVER=dummy", "ZR_SHOT=" + shot, "ZR_FRAMES=5"},
+        {"ZR_DEMO", "ZR_STATE", "ZR_SETTINGS"}, 120);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const testing_support::BmpImage img = testing_support::readBmp(shot);
+    ASSERT_TRUE(img.ok());
+    ASSERT_EQ(img.width, 1600);
+    ASSERT_EQ(img.height, 900);
+    // Scale 1.25: the panel is 800 x 775 at (400, 62.5) with a 2.5-pixel border.
+    const auto pixel = [&](int x, int y) {
+        const unsigned char* p = img.at(x, y);
+        return Rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(near(pixel(401, 450), kBorder, 3));
+    EXPECT_TRUE(near(pixel(1198, 450), kBorder, 3));
+    EXPECT_TRUE(near(pixel(425, 700), kPanel, 4));
+    EXPECT_FALSE(near(pixel(395, 450), kBorder, 20));
+    // Open game, the second button: 425 wide at x 587.5, from y 62.5 + 375 + 66.25.
+    EXPECT_TRUE(near(pixel(600, 530), kPrimaryButton, 6));
+}
+#endif
+
+}  // namespace

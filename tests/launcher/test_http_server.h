@@ -1,0 +1,152 @@
+// A tiny HTTP/1.0 server on 127.0.0.1 with a port the system picks, for the update tests. It
+// serves fixed answers by path, one connection at a time, and can stall mid-body. It only ever
+// listens on the loopback address and stops (and joins its thread) when it goes away; a stalled
+// answer waits at most until then.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+struct HttpAnswer {
+    int status = 200;
+    std::string body;
+    // Send only this many body bytes (with the full Content-Length), then wait until the
+    // server stops: a server that stops responding.
+    long stallAfter = -1;
+};
+
+class TestHttpServer {
+public:
+    TestHttpServer() {
+        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t length = sizeof(address);
+        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(listener, 8) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port = ntohs(address.sin_port);
+        worker = std::thread([this] { serve(); });
+    }
+    ~TestHttpServer() {
+        stopping = true;
+        if (worker.joinable()) worker.join();
+        if (listener >= 0) close(listener);
+    }
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    bool ok() const { return port != 0; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+    void answer(const std::string& path, const HttpAnswer& a) {
+        std::lock_guard<std::mutex> lock(mutex);
+        answers[path] = a;
+    }
+    // Request lines and headers as received, one entry per request.
+    std::vector<std::string> requests() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return received;
+    }
+
+    // A port on 127.0.0.1 with nothing listening on it (taken and released at once).
+    static int closedPort() {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        int found = 0;
+        if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            found = ntohs(address.sin_port);
+        }
+        if (s >= 0) close(s);
+        return found;
+    }
+
+private:
+    void serve() {
+        while (!stopping) {
+            pollfd p{listener, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            handle(client);
+            close(client);
+        }
+    }
+
+    void handle(int client) {
+        std::string request;
+        char buffer[4096];
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 && !stopping &&
+               std::chrono::steady_clock::now() < deadline) {
+            pollfd p{client, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            const ssize_t got = recv(client, buffer, sizeof(buffer), 0);
+            if (got <= 0) return;
+            request.append(buffer, static_cast<size_t>(got));
+        }
+        const size_t space = request.find(' ');
+        const size_t end = space == std::string::npos ? std::string::npos : request.find(' ', space + 1);
+        const std::string path = end == std::string::npos ? std::string() : request.substr(space + 1, end - space - 1);
+        HttpAnswer a;
+        a.status = 404;
+        a.body = "<html>not found</html>";
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            received.push_back(request);
+            auto it = answers.find(path);
+            if (it != answers.end()) a = it->second;
+        }
+        std::string head = "HTTP/1.0 " + std::to_string(a.status) + (a.status == 200 ? " OK" : " Not Found") +
+                           "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                           std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+        const size_t bodyBytes = a.stallAfter >= 0 ? static_cast<size_t>(a.stallAfter) : a.body.size();
+        sendAll(client, head + a.body.substr(0, bodyBytes));
+        if (a.stallAfter >= 0) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!stopping && std::chrono::steady_clock::now() < limit) {
+                pollfd p{client, POLLIN, 0};
+                if (poll(&p, 1, 20) > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) return;  // client gone
+            }
+        }
+    }
+
+    static void sendAll(int client, const std::string& data) {
+        size_t sent = 0;
+        while (sent < data.size()) {
+            const ssize_t n = send(client, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) return;
+            sent += static_cast<size_t>(n);
+        }
+    }
+
+    int listener = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::thread worker;
+    std::mutex mutex;
+    std::map<std::string, HttpAnswer> answers;
+    std::vector<std::string> received;
+};
+
+}  // namespace testing_support

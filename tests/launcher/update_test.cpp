@@ -1,0 +1,489 @@
+#include "game/app.h"
+#include "launcher/sha256.h"
+#include "launcher/update.h"
+#include "platform/temp_folder.h"
+#include "tests/launcher/scoped_env.h"
+#include "tests/launcher/test_http_server.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using testing_support::HttpAnswer;
+using testing_support::TestHttpServer;
+
+const std::string kHashA = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";  // of "abc"
+
+std::string manifest(const std::string& date, const std::string& sha, const std::string& file = "setup.exe",
+                     const std::string& version = "0.3") {
+    std::string text = "{\n  \"version\": \"" + version + "\",\n";
+    if (!date.empty()) text += "  \"date\": \"" + date + "\",\n";
+    text += "  \"sha256\": \"" + sha + "\",\n  \"file\": \"" + file + "\"\n}\n";
+    return text;
+}
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string readText(const std::string& path) {
+    const std::vector<unsigned char> bytes = testing_support::readFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// ---------------------------------------------------------------- manifest text
+
+TEST(Manifest, FindJsonStringTakesTheNextQuotedTextAfterTheColon) {
+    struct Case {
+        const char* text;
+        const char* key;
+        bool found;
+        const char* value;
+    };
+    const Case cases[] = {
+        {R"({"a": "x", "b": "y"})", "b", true, "y"},
+        {R"({"a":"x"})", "a", true, "x"},
+        {R"({"a"   :   "with spaces and \n"})", "a", true, "with spaces and \\n"},  // no escape processing
+        {R"({"a": 12, "b": "y"})", "a", true, "b"},  // a number: the next key is taken
+        {R"({"a": ""})", "a", true, ""},
+        {R"({"a" "x"})", "a", false, "untouched"},          // no colon
+        {R"({"a": 1})", "a", false, "untouched"},           // no quote after the colon
+        {R"({"a": "open)", "a", false, "untouched"},        // unterminated
+        {R"({a: "x"})", "a", false, "untouched"},           // the key must be quoted
+        {"", "a", false, "untouched"},
+    };
+    for (const Case& c : cases) {
+        std::string value = "untouched";
+        EXPECT_EQ(findJsonString(c.text, c.key, value), c.found) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(Manifest, ParserAcceptsOnlyAFullHashAndABareFileName) {
+    const std::string upper = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"valid", manifest("2026-11-01", kHashA), true},
+        {"upper-case hash", manifest("2026-11-01", upper), true},
+        {"no date or version", "{\"sha256\":\"" + kHashA + "\",\"file\":\"s.exe\"}", true},
+        {"63 digits", manifest("2026-11-01", kHashA.substr(1)), false},
+        {"65 digits", manifest("2026-11-01", kHashA + "0"), false},
+        {"non-hex digit", manifest("2026-11-01", "g" + kHashA.substr(1)), false},
+        {"slash in file", manifest("2026-11-01", kHashA, "dir/setup.exe"), false},
+        {"backslash in file", manifest("2026-11-01", kHashA, "dir\\setup.exe"), false},
+        {"colon in file", manifest("2026-11-01", kHashA, "C:setup.exe"), false},
+        {"empty file", manifest("2026-11-01", kHashA, ""), false},
+        {"no file", "{\"sha256\":\"" + kHashA + "\"}", false},
+        {"no hash", "{\"file\":\"s.exe\"}", false},
+        {"garbage", "\x01\x02 not json at all \"\"\"", false},
+        {"empty", "", false},
+    };
+    for (const Case& c : cases) {
+        UpdateInfo info{"v", "d", "h", "f"};
+        EXPECT_EQ(parseUpdateManifest(c.text, info), c.accepted) << c.name;
+        if (!c.accepted) {
+            EXPECT_EQ(info.version + info.date + info.sha256 + info.file, "vdhf") << c.name << ": info touched";
+        }
+    }
+    UpdateInfo info;
+    ASSERT_TRUE(parseUpdateManifest(manifest("2026-11-01", kHashA, "Vellmora-setup-0.3.exe", "0.3"), info));
+    EXPECT_EQ(info.version, "0.3");
+    EXPECT_EQ(info.date, "2026-11-01");
+    EXPECT_EQ(info.sha256, kHashA);
+    EXPECT_EQ(info.file, "Vellmora-setup-0.3.exe");
+
+    // "version" as a number takes the next quoted text (the following key) and still passes.
+    ASSERT_TRUE(parseUpdateManifest("{\"version\": 3, \"sha256\": \"" + kHashA + "\", \"file\": \"s.exe\"}", info));
+    EXPECT_EQ(info.version, "sha256");
+}
+
+TEST(Manifest, UrlFolderEqualsIgnoreCaseAndAllowedAddresses) {
+    EXPECT_EQ(urlFolder("https://example.com/releases/manifest.json"), "https://example.com/releases/");
+    EXPECT_EQ(urlFolder("https://example.com/manifest.json"), "https://example.com/");
+    EXPECT_EQ(urlFolder("https://example.com"), "https://example.com/");  // no path: the host stays the host
+    EXPECT_EQ(urlFolder("manifest.json"), "");
+    EXPECT_EQ(urlFolder(""), "");
+
+    EXPECT_TRUE(equalsIgnoreCase("abcDEF", "ABCdef"));
+    EXPECT_FALSE(equalsIgnoreCase("", ""));
+    EXPECT_FALSE(equalsIgnoreCase("abc", "abcd"));
+    EXPECT_FALSE(equalsIgnoreCase("abc", "abd"));
+    EXPECT_FALSE(equalsIgnoreCase("\xc3\xa9", "\xc3\x89"));  // only ASCII letters fold
+
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://updates.example.com/manifest.json", true},
+        {"HTTPS://updates.example.com/m", true},
+        {"http://127.0.0.1:8080/manifest.json", true},
+        {"http://localhost/manifest.json", true},
+        {"http://[::1]:99/m", true},
+        {"http://LOCALHOST:1", true},
+        {"http://updates.example.com/manifest.json", false},  // in clear over the network
+        {"http://127.0.0.1@evil.example/m", false},           // user info in front of another host
+        {"http://127.0.0.1.evil.example/m", false},
+        {"http://localhost:80x/m", false},
+        {"ftp://127.0.0.1/m", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\n", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isAllowedUpdateAddress(c.url), c.allowed) << c.url;
+}
+
+TEST(Manifest, ClassifyOrder) {
+    struct Case {
+        const char* name;
+        uint8_t ok;
+        std::string localSha;
+        std::string date;
+        UpdateState expected;
+    };
+    const std::string upper = "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+    const std::vector<Case> cases = {
+        {"failed check", 0, kHashA, "2027-01-01", UpdateState::serverUnreachable},
+        {"same hash wins over the date", 1, upper, "2027-01-01", UpdateState::upToDate},
+        {"no local hash, no date", 1, "", "", UpdateState::differentVersion},
+        {"day after the build", 1, "", "2026-10-31", UpdateState::updateAvailable},
+        {"the build date", 1, "", "2026-10-30", UpdateState::differentVersion},
+        {"earlier", 1, "", "2026-10-29", UpdateState::differentVersion},
+        {"longer, same prefix", 1, "", "2026-10-30T01", UpdateState::updateAvailable},
+        {"prefix of the build date", 1, "", "2026-10", UpdateState::differentVersion},
+        {"high byte compares unsigned", 1, "", "\xff", UpdateState::updateAvailable},
+        {"other hash, newer", 1, std::string(64, '0'), "2026-11-01", UpdateState::updateAvailable},
+    };
+    for (const Case& c : cases) {
+        UpdateJob job;
+        job.ok = c.ok;
+        job.localSha256 = c.localSha;
+        job.manifest.sha256 = kHashA;
+        job.manifest.date = c.date;
+        EXPECT_EQ(classifyUpdate(job, kUpdateBuildDate), c.expected) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- jobs against a local server
+
+class UpdateJobs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok());
+        env.set("TMPDIR", temp.path());
+        privateFolder = privateTemporaryFolder();
+        ASSERT_FALSE(privateFolder.empty());
+    }
+    void prepareCheck(UpdateJob& job, const std::string& path, const std::string& localFile = std::string()) {
+        job.mode = UpdateJobMode::check;
+        job.url = server.url(path);
+        job.localFile = localFile;
+    }
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv env;
+    TestHttpServer server;
+    std::string privateFolder;
+};
+
+TEST_F(UpdateJobs, CheckOutcomes) {
+    const std::string local = temp.file("installed-setup");
+    ASSERT_TRUE(testing_support::writeFileBytes(local, {'a', 'b', 'c'}));
+    server.answer("/same.json", {200, manifest("2026-12-01", kHashA), -1});
+    server.answer("/newer.json", {200, manifest("2026-10-31", std::string(64, 'e')), -1});
+    server.answer("/older.json", {200, manifest("2026-01-01", std::string(64, 'e')), -1});
+    server.answer("/nodate.json", {200, manifest("", std::string(64, 'e')), -1});
+    server.answer("/bad.json", {200, manifest("2027-01-01", kHashA.substr(2)), -1});
+
+    struct Case {
+        const char* path;
+        uint8_t ok;
+        UpdateState state;
+    };
+    const Case cases[] = {
+        {"/same.json", 1, UpdateState::upToDate},
+        {"/newer.json", 1, UpdateState::updateAvailable},
+        {"/older.json", 1, UpdateState::differentVersion},
+        {"/nodate.json", 1, UpdateState::differentVersion},
+        {"/bad.json", 0, UpdateState::serverUnreachable},
+        {"/missing.json", 0, UpdateState::serverUnreachable},  // 404 with an error page
+    };
+    for (const Case& c : cases) {
+        UpdateJob job;
+        prepareCheck(job, c.path, local);
+        runUpdateJob(job);
+        EXPECT_EQ(job.done.load(), 1u) << c.path;
+        EXPECT_EQ(job.ok, c.ok) << c.path;
+        EXPECT_EQ(classifyUpdate(job, kUpdateBuildDate), c.state) << c.path;
+        if (c.ok) {
+            EXPECT_EQ(job.localSha256, kHashA) << c.path;
+        }
+    }
+    // The agent name and a request that bypasses caches.
+    const std::vector<std::string> requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_NE(requests[0].find("User-Agent: Vellmora\r\n"), std::string::npos) << requests[0];
+    EXPECT_NE(requests[0].find("Cache-Control: no-cache\r\n"), std::string::npos) << requests[0];
+
+    // No local file: never up to date, even with the same release; its later date decides.
+    UpdateJob job;
+    prepareCheck(job, "/same.json");
+    runUpdateJob(job);
+    EXPECT_TRUE(job.localSha256.empty());
+    EXPECT_EQ(classifyUpdate(job, kUpdateBuildDate), UpdateState::updateAvailable);
+}
+
+TEST_F(UpdateJobs, ManifestTextLimit) {
+    const std::string base = manifest("2026-11-01", kHashA);
+    server.answer("/exact.json", {200, base + std::string(kManifestTextLimit - base.size(), ' '), -1});
+    server.answer("/over.json", {200, base + std::string(kManifestTextLimit - base.size() + 1, ' '), -1});
+    UpdateJob exact;
+    prepareCheck(exact, "/exact.json");
+    runUpdateJob(exact);
+    EXPECT_EQ(exact.ok, 1);
+    UpdateJob over;
+    prepareCheck(over, "/over.json");
+    runUpdateJob(over);
+    EXPECT_EQ(over.ok, 0);
+}
+
+TEST_F(UpdateJobs, RefusedPortAndStalledServerFail) {
+    const int port = TestHttpServer::closedPort();
+    ASSERT_NE(port, 0);
+    UpdateJob refused;
+    refused.url = "http://127.0.0.1:" + std::to_string(port) + "/manifest.json";
+    auto start = std::chrono::steady_clock::now();
+    runUpdateJob(refused);
+    EXPECT_EQ(refused.ok, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+
+    // Headers and half the body, then silence: the receive time-out ends the job.
+    const std::string text = manifest("2026-11-01", kHashA);
+    server.answer("/stall.json", {200, text, static_cast<long>(text.size() / 2)});
+    UpdateJob stalled;
+    prepareCheck(stalled, "/stall.json");
+    stalled.timeoutMs = 1000;
+    start = std::chrono::steady_clock::now();
+    runUpdateJob(stalled);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(stalled.ok, 0);
+    EXPECT_GE(took, std::chrono::milliseconds(900));
+    EXPECT_LT(took, std::chrono::seconds(6));
+}
+
+TEST_F(UpdateJobs, DownloadKeepsOnlyAMatchingFile) {
+    const std::string payload(300000, 'x');
+    const std::string hash = sha256OfString(payload);
+    std::string upper = hash;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    server.answer("/setup.exe", {200, payload, -1});
+    server.answer("/stall.exe", {200, payload, 1000});
+    const std::string target = updateDownloadPath();
+    ASSERT_EQ(target, privateFolder + "/" + updateDownloadFileName());
+
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string expected;
+        uint32_t timeoutMs;
+        uint8_t ok;
+    };
+    const std::vector<Case> cases = {
+        {"hash matches", "/setup.exe", hash, 10000, 1},
+        {"hash matches in other letter case", "/setup.exe", upper, 10000, 1},
+        {"hash differs", "/setup.exe", std::string(64, '0'), 10000, 0},
+        {"not found", "/nothing.exe", hash, 10000, 0},
+        {"stalls", "/stall.exe", hash, 1000, 0},
+        {"empty expected hash", "/setup.exe", "", 10000, 0},
+    };
+    for (const Case& c : cases) {
+        // A file from an earlier run must not survive a failed download either.
+        ASSERT_TRUE(testing_support::writeFileBytes(target, {'o', 'l', 'd'}));
+        UpdateJob job;
+        job.mode = UpdateJobMode::download;
+        job.url = server.url(c.path);
+        job.downloadPath = target;
+        job.expectedSha256 = c.expected;
+        job.timeoutMs = c.timeoutMs;
+        runUpdateJob(job);
+        EXPECT_EQ(job.done.load(), 1u) << c.name;
+        EXPECT_EQ(job.ok, c.ok) << c.name;
+        EXPECT_EQ(exists(target), c.ok == 1) << c.name;
+        EXPECT_FALSE(exists(target + ".part")) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(readText(target), payload) << c.name;
+        }
+    }
+
+    // A download path that is not there to use fails without fetching.
+    UpdateJob job;
+    job.mode = UpdateJobMode::download;
+    job.url = server.url("/setup.exe");
+    job.expectedSha256 = hash;
+    runUpdateJob(job);
+    EXPECT_EQ(job.ok, 0);
+}
+
+TEST_F(UpdateJobs, FetchRefusesAddressesOutsideThePolicyAndLinksAtThePartName) {
+    server.answer("/setup.exe", {200, "abc", -1});
+    const std::string target = privateFolder + "/fetched";
+    // Plain http to another host is never fetched.
+    EXPECT_FALSE(fetchUrlToFile("http://example.invalid/setup.exe", target));
+    EXPECT_FALSE(exists(target));
+    // Something planted at the temporary name is removed, not written through.
+    const std::string victim = temp.file("victim");
+    ASSERT_TRUE(testing_support::writeFileBytes(victim, {'k', 'e', 'e', 'p'}));
+    ASSERT_EQ(symlink(victim.c_str(), (target + ".part").c_str()), 0);
+    EXPECT_TRUE(fetchUrlToFile(server.url("/setup.exe"), target));
+    EXPECT_EQ(readText(target), "abc");
+    EXPECT_EQ(readText(victim), "keep");
+}
+
+TEST(PrivateFolder, RefusesAFolderOthersCanWriteOrThatIsALink) {
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv env;
+    env.set("TMPDIR", temp.path());
+    const std::string expected = temp.path() + "/vellmora-" + std::to_string(geteuid());
+    EXPECT_EQ(privateTemporaryFolder(), expected);
+    struct stat info {};
+    ASSERT_EQ(stat(expected.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    ASSERT_EQ(chmod(expected.c_str(), 0777), 0);
+    EXPECT_EQ(privateTemporaryFolder(), "");
+    ASSERT_EQ(rmdir(expected.c_str()), 0);
+    ASSERT_EQ(mkdir(temp.file("elsewhere").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(temp.file("elsewhere").c_str(), expected.c_str()), 0);
+    EXPECT_EQ(privateTemporaryFolder(), "");
+}
+
+// ---------------------------------------------------------------- the App's side
+
+bool pollUntilIdle(App& app) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (app.updateJob && std::chrono::steady_clock::now() < limit) {
+        pollUpdateJob(app);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return !app.updateJob;
+}
+
+TEST(UpdateApp, DefaultBuildIsNotConfigured) {
+    EXPECT_EQ(updateManifestAddress(), "");
+    App app;
+    for (uint8_t state : {0, 3, 5, 6, 8}) {
+        app.updateState = state;
+        startUpdateCheck(app);
+        EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::notConfigured));
+        EXPECT_FALSE(app.updateJob);
+    }
+    // A download outside updateAvailable does nothing.
+    app.updateState = static_cast<uint8_t>(UpdateState::upToDate);
+    startUpdateDownload(app);
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::upToDate));
+    EXPECT_FALSE(app.updateJob);
+}
+
+TEST(UpdateApp, StagedUpdateWithNoAddressFailsTheDownload) {
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv env;
+    env.set("TMPDIR", temp.path());
+    App app;
+    app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+    startUpdateDownload(app);
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloading));
+    ASSERT_TRUE(app.updateJob);
+    EXPECT_EQ(app.updateJob->url, "");
+    ASSERT_TRUE(pollUntilIdle(app));
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloadFailed));
+    EXPECT_EQ(app.quitRequested, 0);
+}
+
+TEST(UpdateApp, CheckThenDownloadThenHandOver) {
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv env;
+    env.set("TMPDIR", temp.path());
+    TestHttpServer server;
+    ASSERT_TRUE(server.ok());
+
+    // The "setup program" writes a marker beside itself when it runs, and gets no arguments.
+    const std::string program = "#!/bin/sh\necho \"$#\" > \"$0.ran\"\n";
+    server.answer("/rel/manifest.json", {200, manifest("2026-11-02", sha256OfString(program), "setup-0.3", "0.3"), -1});
+    server.answer("/rel/setup-0.3", {200, program, -1});
+
+    App app;
+    startUpdateCheckFrom(app, server.url("/rel/manifest.json"));
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::checking));
+    ASSERT_TRUE(app.updateJob);
+    EXPECT_EQ(app.updateJob->localFile, updateDownloadPath());
+    ASSERT_TRUE(pollUntilIdle(app));
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::updateAvailable));
+    EXPECT_EQ(app.latestUpdate.version, "0.3");
+    EXPECT_EQ(app.latestUpdate.file, "setup-0.3");
+
+    startUpdateDownloadFrom(app, server.url("/rel/manifest.json"));
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloading));
+    ASSERT_TRUE(pollUntilIdle(app));
+    EXPECT_EQ(app.quitRequested, 1);
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloading));
+    const std::string marker = updateDownloadPath() + ".ran";
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (readText(marker).empty() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(readText(marker), "0\n");
+
+    // The kept file now stands for the installed release: the same manifest is up to date.
+    startUpdateCheckFrom(app, server.url("/rel/manifest.json"));
+    ASSERT_TRUE(pollUntilIdle(app));
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::upToDate));
+}
+
+TEST(UpdateApp, MismatchedDownloadIsNeverStarted) {
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv env;
+    env.set("TMPDIR", temp.path());
+    TestHttpServer server;
+    ASSERT_TRUE(server.ok());
+    const std::string program = "#!/bin/sh\necho ran > \"$0.ran\"\n";
+    server.answer("/setup", {200, program, -1});
+
+    App app;
+    app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+    app.latestUpdate = UpdateInfo{"0.3", "2026-11-02", std::string(64, 'a'), "setup"};
+    startUpdateDownloadFrom(app, server.url("/manifest.json"));
+    ASSERT_TRUE(pollUntilIdle(app));
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloadFailed));
+    EXPECT_EQ(app.quitRequested, 0);
+    EXPECT_FALSE(exists(updateDownloadPath()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(exists(updateDownloadPath() + ".ran"));
+}
+
+TEST(UpdateApp, UnreachableServerAfterACheck) {
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv env;
+    env.set("TMPDIR", temp.path());
+    App app;
+    app.latestUpdate.version = "keep";
+    startUpdateCheckFrom(app, "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/m.json");
+    ASSERT_TRUE(pollUntilIdle(app));
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::serverUnreachable));
+    EXPECT_EQ(app.latestUpdate.version, "keep");
+}
+
+}  // namespace
