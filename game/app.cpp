@@ -53,17 +53,16 @@ bool App::init(std::string& log, const std::string& preferenceFolder) {
 void App::releaseResources() {
     closeAudio(audio);
     destroySceneRenderer(sceneRenderer);
+    // The world meshes are GL objects too: after this nothing of the App needs the context, so
+    // its destruction is safe once the context is gone.
+    freeSceneMeshes(sceneMeshes);
     destroyUiContext(uiContext);
     shutdownTextRenderer(textRenderer);
     if (logoTexture != 0) gl.glDeleteTextures(1, &logoTexture);
     logoTexture = 0;
 }
 
-App::~App() {
-    releaseResources();
-    // The world meshes go with the GL context too; freeing an empty mesh makes no GL call.
-    freeSceneMeshes(sceneMeshes);
-}
+App::~App() { releaseResources(); }
 
 bool App::takeDisplaySettingsChanged() {
     const bool changed = displaySettingsChanged != 0;

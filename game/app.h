@@ -97,8 +97,8 @@ struct App {
     // Prepares every subsystem and the first city. `log` collects warning and error lines.
     // False when a subsystem the game cannot run without failed.
     bool init(std::string& log, const std::string& preferenceFolder);
-    // Releases the audio device and the GL and font resources; needs the GL context current
-    // when anything was created.
+    // Releases the audio device and every GL and font resource (the world meshes included);
+    // needs the GL context current when anything was created. Idempotent.
     void releaseResources();
     // Returns whether window mode, size or vsync changed since the last call, and clears it.
     bool takeDisplaySettingsChanged();

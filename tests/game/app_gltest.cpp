@@ -105,7 +105,11 @@ TEST_F(AppInit, ReleaseLeavesNothingBehindAndCanRunTwice) {
     EXPECT_NE(app.logoTexture, 0u);
     EXPECT_NE(app.uiContext.program, 0u);
     EXPECT_EQ(app.uiContext.textRenderer, &app.textRenderer);
+    rebuildWorldMeshes(app.sceneMeshes, app.city);
+    ASSERT_NE(app.sceneMeshes.chunks[0].vao, 0u);
     app.releaseResources();
+    // The world meshes go too, so the App outlives the context safely.
+    EXPECT_EQ(app.sceneMeshes.chunks[0].vao + app.sceneMeshes.chunks[35].vbo + app.sceneMeshes.water.vao, 0u);
     EXPECT_EQ(app.audio.device, 0u);
     EXPECT_EQ(app.sceneRenderer.worldProgram + app.sceneRenderer.shadowProgram + app.sceneRenderer.waterProgram +
                   app.sceneRenderer.skyProgram + app.sceneRenderer.skyVertexArray,

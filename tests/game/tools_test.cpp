@@ -333,40 +333,46 @@ TEST_F(Tools, RectangleDragAppliesOnRelease) {
 // A drag belongs to the tool it began with; a release over the interface or off the map
 // applies nothing, and nothing is charged.
 TEST_F(Tools, CancelledAndOffMapDragsApplyNothing) {
-    const double money = app.city.money;
-    const auto startBulldozeDrag = [&]() {
+    const struct {
+        const char* name;
+        void (*between)(PlayFixture&);
+    } cases[] = {
+        {"tool changed", [](PlayFixture& f) { f.app.setTool(static_cast<uint8_t>(Tool::zoneOffices)); }},
+        {"tool set directly", [](PlayFixture& f) { f.app.tool = static_cast<uint8_t>(Tool::zoneOffices); }},
+        {"category changed", [](PlayFixture& f) { f.app.setCategory(static_cast<uint8_t>(ToolCategory::zones)); }},
+        {"released over the toolbar", [](PlayFixture& f) { f.input.pointerX = 100; }},
+        {"released over the sky", [](PlayFixture& f) { f.aimAtSky(); }},
+    };
+    const auto sameCells = [](const City& a, const City& b) {
+        for (size_t i = 0; i < a.cells.size(); ++i) {
+            const Cell &x = a.cells[i], &y = b.cells[i];
+            if (x.road != y.road || x.zone != y.zone || x.district != y.district || x.building != y.building ||
+                x.hasBusStop != y.hasBusStop)
+                return false;
+        }
+        return true;
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        app.city.generate(2026);
+        // Something to bulldoze inside the rectangle, and on its far corner: the cell under the
+        // pointer at the release, wherever the case puts it.
         ASSERT_TRUE(app.city.placeRoad(45, 45, RoadKind::street));
         app.setTool(t(Tool::bulldoze));
         aimAtCell(44, 44);
         press();
         ASSERT_EQ(app.dragging, 1);
         aimAtCell(46, 46);
-    };
-    const struct {
-        const char* name;
-        void (*between)(PlayFixture&);
-    } cases[] = {
-        {"tool changed", [](PlayFixture& f) { f.app.setTool(static_cast<uint8_t>(Tool::zoneOffices)); }},
-        {"tool set directly", [](PlayFixture& f) { f.app.tool = static_cast<uint8_t>(Tool::clearDistrict); }},
-        {"category changed", [](PlayFixture& f) { f.app.setCategory(static_cast<uint8_t>(ToolCategory::zones)); }},
-        {"released over the toolbar", [](PlayFixture& f) { f.input.pointerX = 100; }},
-        {"released over the sky", [](PlayFixture& f) { f.aimAtSky(); }},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        startBulldozeDrag();
         k.between(*this);
-        const uint8_t toolNow = app.tool;
+        int32_t x = -1, y = -1;
+        if (app.pickCell(input, x, y)) app.city.placeRoad(x, y, RoadKind::street);
+        const City before = app.city;
         release();
         EXPECT_EQ(app.dragging, 0);
-        EXPECT_EQ(cell(45, 45).road, RoadKind::street);
-        // The changed tool did not act on the release either.
-        if (toolNow == t(Tool::zoneOffices)) {
-            EXPECT_EQ(cell(44, 44).zone, Zone::none);
-        }
-        ASSERT_TRUE(app.city.bulldoze(45, 45));
+        EXPECT_TRUE(sameCells(before, app.city));
+        EXPECT_EQ(app.city.money, before.money);
+        EXPECT_EQ(app.city.buildings.size(), before.buildings.size());
     }
-    EXPECT_EQ(app.city.money, money - 5 * kStreetCost);
 }
 
 TEST_F(Tools, HoverMarkerColours) {
