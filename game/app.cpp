@@ -30,11 +30,15 @@ bool App::init(std::string& log, const std::string& preferenceFolder) {
     // A renderer without fonts is no failure: the game runs and draws no text.
     initTextRenderer(textRenderer, &log);
     setTextLanguage(textRenderer, static_cast<uint8_t>(currentLanguage()));
-    // The audio device, the music files and the two volumes are set up here once the audio
-    // engine exists.
+    // A missing audio device is no failure: the game runs silent.
+    openAudio(audio, &log);
+    loadMusic(audio, programFolder(), &log);
+    setAudioVolumes(audio, static_cast<float>(settings.musicVolume) / 100.0f,
+                    static_cast<float>(settings.sfxVolume) / 100.0f);
     if (!initUiContext(uiContext, &textRenderer, &log)) return false;
     logoTexture = createLogoTexture(256, nullptr, nullptr);
-    // The scene renderer is built here once it exists; its failure ends the start-up too.
+    if (!initSceneRenderer(sceneRenderer, log)) return false;
+    initDistrictColors();
     city.generate(seed);
     ready = 1;
     camera.targetX = 384;
@@ -47,7 +51,11 @@ bool App::init(std::string& log, const std::string& preferenceFolder) {
 }
 
 void App::releaseResources() {
-    // The audio device and then the scene renderer are released first once they exist.
+    closeAudio(audio);
+    destroySceneRenderer(sceneRenderer);
+    // The world meshes are GL objects too: after this nothing of the App needs the context, so
+    // its destruction is safe once the context is gone.
+    freeSceneMeshes(sceneMeshes);
     destroyUiContext(uiContext);
     shutdownTextRenderer(textRenderer);
     if (logoTexture != 0) gl.glDeleteTextures(1, &logoTexture);

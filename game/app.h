@@ -1,15 +1,20 @@
 // The one game object: every subsystem's state for the whole run, plus the shell's own state.
 #pragma once
 
+#include "audio/audio_engine.h"
 #include "city/city.h"
 #include "foundation/text_renderer.h"
 #include "foundation/ui_renderer.h"
 #include "game/camera.h"
+#include "game/gameplay.h"
 #include "game/input.h"
 #include "game/settings.h"
+#include "game/tools.h"
 #include "launcher/launcher_screen.h"
 #include "launcher/update.h"
 #include "render/frame_view.h"
+#include "render/scene_renderer.h"
+#include "render/world_meshes.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +39,10 @@ struct App {
     int32_t tutorialStep = -1;  // -1 no tutorial, else 0..6
     Rect tutorialBox;  // the tutorial panel's rectangle this frame
     City city;
-    // The world meshes, traffic, scene renderer and audio engine join here, in that order, as
-    // their subsystems arrive.
+    SceneMeshes sceneMeshes;
+    // The visual traffic joins here once it exists.
+    SceneRenderer sceneRenderer;
+    AudioEngine audio;
     TextRenderer textRenderer;
     UiContext uiContext;  // points at textRenderer, which is declared first and so outlives it
     uint32_t logoTexture = 0;
@@ -48,9 +55,9 @@ struct App {
     uint8_t saveExists = 0;
     Camera camera;
     InputState previousInput;
-    uint8_t tool = 0;  // select
-    uint8_t category = 0;  // select
-    uint8_t overlay = 0;  // normal
+    uint8_t tool = 0;  // Tool: select
+    uint8_t category = 0;  // ToolCategory: select
+    uint8_t overlay = 0;  // OverlayMode: normal
     uint8_t openPanel = 0;  // none
     int32_t districtBrush = 1;
     int32_t gameSpeed = 1;  // 0 paused, 1..3
@@ -64,10 +71,18 @@ struct App {
     int32_t dragStartY = -1;
     int32_t dragLastX = -1;
     int32_t dragLastY = -1;
+    // The tool and category the drag began with: a drag belongs to its tool and ends without
+    // effect when either changes.
+    uint8_t dragTool = 0;
+    uint8_t dragCategory = 0;
     int32_t selectedBuilding = -1;
     int32_t selectedCellX = -1;
     int32_t selectedCellY = -1;
-    // The on-screen notification joins here.
+    // The cell of the selected building: removing an earlier record renumbers the buildings, so
+    // the selection is found again through its cell (refreshSelection).
+    int32_t selectedBuildingX = -1;
+    int32_t selectedBuildingY = -1;
+    Notification notification;
     uint32_t lastEventCount = 0;
     float menuOrbitYaw = 0;
     float menuHour = 17.6f;
@@ -82,8 +97,8 @@ struct App {
     // Prepares every subsystem and the first city. `log` collects warning and error lines.
     // False when a subsystem the game cannot run without failed.
     bool init(std::string& log, const std::string& preferenceFolder);
-    // Releases the audio device and the GL and font resources; needs the GL context current
-    // when anything was created.
+    // Releases the audio device and every GL and font resource (the world meshes included);
+    // needs the GL context current when anything was created. Idempotent.
     void releaseResources();
     // Returns whether window mode, size or vsync changed since the last call, and clears it.
     bool takeDisplaySettingsChanged();
@@ -100,4 +115,50 @@ struct App {
     // The map cell under the pointer; column and row are written whenever a ground point was
     // found, true only when it lies on the map.
     bool pickCell(const InputState& input, int32_t& column, int32_t& row) const;
+
+    // Applies the items of a scripted state string (ZR_STATE) from left to right; null does
+    // nothing (game/state_string.cpp).
+    void applyStateString(const char* text);
+
+    // --- Tools and selection (game/tools.cpp) ---------------------------------------------
+
+    // Posts a message for kNotificationSeconds.
+    void notify(uint8_t code, int32_t value);
+    void notify(const CityMessage& message) { notify(static_cast<uint8_t>(message.code), message.value); }
+    // Chooses the tool and its category.
+    void setTool(uint8_t newTool);
+    // Chooses a category and a tool of it (the current one when it belongs there).
+    void setCategory(uint8_t newCategory);
+    // Next overlay mode, pushed to the scene meshes.
+    void cycleOverlay();
+    // Selects the building on the cell, or else the cell. The cell must lie on the map.
+    void selectAt(int32_t x, int32_t y);
+    // Clears the building or cell selection.
+    void clearSelection();
+    // Keeps the building selection on its building after records were erased (found again
+    // through its cell, or cleared when the building is gone).
+    void refreshSelection();
+    // Whether the current tool may act on the cell.
+    bool canApplyTool(int32_t x, int32_t y) const;
+    // Applies a rectangle tool to every cell between the corners, both included.
+    void applyToolRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // Ends a drag under way without applying anything more.
+    void cancelDrag();
+    // The current tool's frame: hover marker, presses, road lines and rectangle releases.
+    void updateToolInput(const InputState& input);
+
+    // --- Gameplay frame and game control (game/gameplay.cpp) --------------------------------
+
+    // The game screen's update: hotkeys, camera, clock and steps, meshes, events, tool, end.
+    void updateGameplay(const InputState& input, float dt);
+    // gameSpeed = speed clamped to 0..3.
+    void setGameSpeed(int32_t speed);
+    void saveGame();
+    // True when the saved game was loaded; a refused load changes nothing but the message.
+    bool loadGame();
+    // A new city from a fresh seed, on the game screen.
+    void startNewGame();
+    // The demo city of scripted runs: a new game built up through the player's commands, then
+    // `steps` simulation steps, paused.
+    void buildDemoCity(int32_t steps);
 };

@@ -1,7 +1,10 @@
 #include "game/game_main.h"
 
 #include "foundation/gl.h"
+#include "game/hud.h"
 #include "game/paths.h"
+#include "render/scene_renderer.h"
+#include "render/world_meshes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,7 +82,7 @@ void updateMusicMode(App& app) {
     const int32_t wanted = onGameScreens(app) ? kMusicGame : kMusicMenu;
     if (wanted == app.musicMode) return;
     app.musicMode = wanted;
-    // The audio engine is told the new mode here once it exists.
+    setMusicMode(app.audio, static_cast<MusicMode>(wanted));
 }
 
 void orbitMenuCamera(App& app, const InputState& input, float dt) {
@@ -90,7 +93,7 @@ void orbitMenuCamera(App& app, const InputState& input, float dt) {
     app.camera.yaw = app.menuOrbitYaw;
     app.camera.pitch = 0.55f;
     app.camera.distance = 330;
-    // The world meshes are brought up to date here once the world renderer exists.
+    rebuildWorldMeshes(app.sceneMeshes, app.city);
 }
 
 bool updateFrame(App& app, const InputState& input, float dt, float time) {
@@ -112,6 +115,10 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
     pollUpdateJob(app);
     updateMusicMode(app);
 
+    // A drag belongs to the game screen: leaving it (settings, end screen, title) ends the drag
+    // without applying anything.
+    if (app.screen != Screen::game && app.dragging) app.cancelDrag();
+
     switch (app.screen) {
         case Screen::launcher:
             orbitMenuCamera(app, input, dt);
@@ -121,34 +128,29 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
             orbitMenuCamera(app, input, dt);
             break;
         case Screen::settings:
-            // Opened from the game the world stands still (mesh upkeep only, once it exists).
-            if (app.previousScreen != Screen::game) orbitMenuCamera(app, input, dt);
+            // Opened from the game the world stands still: mesh upkeep only.
+            if (app.previousScreen == Screen::game) {
+                rebuildWorldMeshes(app.sceneMeshes, app.city);
+            } else {
+                orbitMenuCamera(app, input, dt);
+            }
             break;
         case Screen::game:
-            // The gameplay frame runs here once it exists.
+            app.updateGameplay(input, dt);
             break;
         case Screen::gameOver:
-            // Mesh upkeep only, once the world renderer exists: the game clock stands still.
+            // Mesh upkeep only: the game clock stands still.
+            rebuildWorldMeshes(app.sceneMeshes, app.city);
             break;
         default:
             break;
     }
 
     const FrameView view = app.buildFrameView(input, time);
-    // The 3D scene is drawn from this view here once the scene renderer exists; until then the
-    // frame is cleared so that every frame presents a defined picture.
-    gl.glViewport(0, 0, view.width, view.height);
-    gl.glClearColor(kFrameClearColor[0], kFrameClearColor[1], kFrameClearColor[2], 1.0f);
-    gl.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderScene(app.sceneRenderer, view, app.sceneMeshes);
     beginUiFrame(app.uiContext, input.width, input.height, uiInputOf(input));
     if (app.screen == Screen::launcher) drawLauncherScreen(app, input);
-    // Each screen's interface is drawn here once the screens exist. The settings screen opened
-    // from the game dims the game interface beneath it.
-    if (app.screen == Screen::settings && app.previousScreen == Screen::game) {
-        fillRect(app.uiContext, Rect{0, 0, static_cast<float>(input.width), static_cast<float>(input.height)},
-                 Color{0, 0, 0, 0.35f});
-    }
-    // The FPS counter is drawn here once it exists.
+    drawScreenInterface(app, input);
     flushUi(app.uiContext);
 
     app.previousInput = input;
@@ -236,17 +238,12 @@ int gameMain() {
     const char* shotPath = std::getenv("ZR_SHOT");
     const char* framesText = std::getenv("ZR_FRAMES");
     const long long shotFrame = framesText ? parseDecimalInt(framesText) : 40;
-    if (demo && demo[0] == '1') {
-        // The demo city (60 simulation steps) is built here once the gameplay frame exists.
-    }
+    if (demo && demo[0] == '1') app->buildDemoCity(kDemoSteps);
     if (std::getenv("ZR_SETTINGS")) {
         app->screen = Screen::settings;
         app->previousScreen = Screen::title;
     }
-    if (const char* state = std::getenv("ZR_STATE")) {
-        // The scripted state string is applied here once its reader exists.
-        (void)state;
-    }
+    if (const char* state = std::getenv("ZR_STATE")) app->applyStateString(state);
 
     InputCollector input;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());

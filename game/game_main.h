@@ -36,5 +36,3 @@ void orbitMenuCamera(App& app, const InputState& input, float dt);
 // the reason in `error` when the file could not be written.
 bool writeScreenshot(const std::string& path, int width, int height, std::string& error);
 
-// The colour a frame is cleared to before anything is drawn over it.
-constexpr float kFrameClearColor[3] = {26.0f / 255.0f, 38.0f / 255.0f, 51.0f / 255.0f};

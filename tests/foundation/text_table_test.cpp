@@ -197,7 +197,8 @@ struct FormatCase {
     int row;
     size_t buffer;
     // Each argument: a literal, or "@kind" for the longest building-kind name, "@yesno" for the
-    // longer of Yes and No, "@season" for the longest season name, of the same language.
+    // longer of Yes and No, "@season" for the longest season name, "@row:N" for the text of
+    // row N, of the same language.
     std::vector<std::string> args;
 };
 
@@ -238,6 +239,13 @@ const std::vector<FormatCase>& formatCases() {
         {252, 256, {"30.10.2026 14:05"}},
         {258, 96, {"123.456.789-beta"}},
         {274, 96, {"@season", "30.10.2026"}},
+        // The top bar's money figure: "%s %s" of the money label and the widest grouped number.
+        {274, 96, {"@row:33", "-9,223,372,036,854,775,808"}},
+        // The city overview copies the zone names through "%s" into 32 bytes.
+        {106, 32, {}},
+        {107, 32, {}},
+        {108, 32, {}},
+        {109, 32, {}},
     };
     return cases;
 }
@@ -259,6 +267,7 @@ TEST(TextTable, FormattedTextsFitTheirCallersBuffers) {
                 if (a == "@kind") args.push_back(longestOf(language, 92, 105));
                 else if (a == "@yesno") args.push_back(longestOf(language, 6, 7));
                 else if (a == "@season") args.push_back(longestOf(language, 270, 273));
+                else if (a.rfind("@row:", 0) == 0) args.push_back(textTable[std::stoi(a.substr(5))][language]);
                 else args.push_back(a);
             }
             const std::string filled = fill(textTable[c.row][language], args);

@@ -54,8 +54,14 @@ TEST_F(AppInit, InitPreparesPathsSettingsCityAndTheLauncher) {
     ASSERT_FALSE(app.exeDir.empty());
     EXPECT_EQ(app.exeDir.back(), '/');
     EXPECT_EQ(app.exePath, app.exeDir + "Vellmora");
-    // With the fonts of this machine installed nothing needs reporting.
-    EXPECT_EQ(log, "");
+    // The volumes come from the settings as fractions.
+    EXPECT_FLOAT_EQ(app.audio.musicVolume, 0.2f);
+    EXPECT_FLOAT_EQ(app.audio.effectsVolume, 0.7f);
+    EXPECT_NE(app.sceneRenderer.worldProgram, 0u);
+    EXPECT_NE(app.sceneRenderer.skyProgram, 0u);
+    // With the fonts of this machine installed, only the missing music is worth a line (the
+    // test program's folder holds no music files).
+    EXPECT_EQ(log, "No music files found; playing without music\n");
 }
 
 TEST_F(AppInit, InitSeesAnExistingSaveAndMissingSettings) {
@@ -99,7 +105,15 @@ TEST_F(AppInit, ReleaseLeavesNothingBehindAndCanRunTwice) {
     EXPECT_NE(app.logoTexture, 0u);
     EXPECT_NE(app.uiContext.program, 0u);
     EXPECT_EQ(app.uiContext.textRenderer, &app.textRenderer);
+    rebuildWorldMeshes(app.sceneMeshes, app.city);
+    ASSERT_NE(app.sceneMeshes.chunks[0].vao, 0u);
     app.releaseResources();
+    // The world meshes go too, so the App outlives the context safely.
+    EXPECT_EQ(app.sceneMeshes.chunks[0].vao + app.sceneMeshes.chunks[35].vbo + app.sceneMeshes.water.vao, 0u);
+    EXPECT_EQ(app.audio.device, 0u);
+    EXPECT_EQ(app.sceneRenderer.worldProgram + app.sceneRenderer.shadowProgram + app.sceneRenderer.waterProgram +
+                  app.sceneRenderer.skyProgram + app.sceneRenderer.skyVertexArray,
+              0u);
     EXPECT_EQ(app.logoTexture, 0u);
     EXPECT_EQ(app.uiContext.program, 0u);
     EXPECT_EQ(app.uiContext.vao, 0u);

@@ -2,6 +2,7 @@
 #include "foundation/gl.h"
 #include "game/app.h"
 #include "game/game_main.h"
+#include "tests/game/null_gl.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ void APIENTRY fakeViewport(GLint, GLint, GLsizei w, GLsizei h) {
 }
 void APIENTRY fakeClearColor(GLfloat, GLfloat, GLfloat, GLfloat) {}
 void APIENTRY fakeClear(GLbitfield) { ++clears; }
-// What the 2D flush needs; it only draws when the frame queued something.
+// Every draw call of a frame: the scene's, then the 2D flush's (only when it queued something).
 int uiDraws = 0;
 void APIENTRY fakeCap(GLenum) {}
 void APIENTRY fakeBlendFunc(GLenum, GLenum) {}
@@ -35,7 +36,6 @@ void APIENTRY fakeDrawArrays(GLenum, GLint, GLsizei) { ++uiDraws; }
 class Frame : public testing::Test {
 protected:
     void SetUp() override {
-        saved = gl;
         gl.glViewport = &fakeViewport;
         gl.glClearColor = &fakeClearColor;
         gl.glClear = &fakeClear;
@@ -56,8 +56,7 @@ protected:
         app.settingsPath = dir.file("settings.ini");
         app.ready = 1;
     }
-    void TearDown() override { gl = saved; }
-    GlFunctionTable saved;
+    testing_support::NullGl nullGl;
     testing_support::TempDir dir;
     App app;
     InputState input;
@@ -157,28 +156,40 @@ TEST_F(Frame, MenuScreensOrbitTheMapCentreAndTheGameDoesNot) {
     EXPECT_EQ(app.camera.distance, 330.0f);
 }
 
+// Index of the first quad of six vertices that all carry (0, 0, 0, alpha) and together span
+// the whole drawable; -1 when there is none.
+long fullScreenLayer(const UiContext& ui, float alpha, float w, float h) {
+    for (size_t i = 0; i + 6 <= ui.vertices.size(); i += 6) {
+        bool match = true;
+        float maxX = 0, maxY = 0, minX = w, minY = h;
+        for (size_t k = i; k < i + 6; ++k) {
+            const UiVertex& v = ui.vertices[k];
+            match = match && v.a == alpha && v.r + v.g + v.b == 0.0f;
+            maxX = std::max(maxX, v.x);
+            maxY = std::max(maxY, v.y);
+            minX = std::min(minX, v.x);
+            minY = std::min(minY, v.y);
+        }
+        if (match && minX == 0 && minY == 0 && maxX == w && maxY == h) return static_cast<long>(i);
+    }
+    return -1;
+}
+
 TEST_F(Frame, SettingsOpenedFromTheGameDimTheWholeDrawable) {
     input.width = 640;
     input.height = 360;
     app.screen = Screen::settings;
     app.previousScreen = Screen::title;
     updateFrame(app, input, 0.016f, 0.0f);
-    EXPECT_TRUE(app.uiContext.vertices.empty());
-    EXPECT_EQ(uiDraws, 0);
+    EXPECT_EQ(fullScreenLayer(app.uiContext, 0.35f, 640, 360), -1) << "over the title's city nothing is dimmed";
+    const size_t settingsOnly = app.uiContext.vertices.size();
 
     app.previousScreen = Screen::game;
     updateFrame(app, input, 0.016f, 0.0f);
-    ASSERT_EQ(app.uiContext.vertices.size(), 6u);
-    EXPECT_EQ(uiDraws, 1);
-    float maxX = 0, maxY = 0;
-    for (const UiVertex& v : app.uiContext.vertices) {
-        EXPECT_FLOAT_EQ(v.a, 0.35f);
-        EXPECT_EQ(v.r + v.g + v.b, 0.0f);
-        maxX = std::max(maxX, v.x);
-        maxY = std::max(maxY, v.y);
-    }
-    EXPECT_EQ(maxX, 640.0f);
-    EXPECT_EQ(maxY, 360.0f);
+    // The game interface first, then the dim layer, then the settings screen over both.
+    const long dim = fullScreenLayer(app.uiContext, 0.35f, 640, 360);
+    ASSERT_GT(dim, 0);
+    EXPECT_EQ(app.uiContext.vertices.size() - static_cast<size_t>(dim) - 6, settingsOnly);
     // The widgets read this frame's pointer and left button.
     EXPECT_EQ(app.uiContext.screenWidth, 640);
 }

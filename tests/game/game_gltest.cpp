@@ -117,15 +117,27 @@ struct GameHome {
     }
 };
 
-const unsigned char kClear[3] = {26, 38, 51};
-
-// The first screen is the launcher: its backdrop darkens the cleared frame by 35 % at the top
-// and more towards the bottom.
-void expectLauncherBackdrop(const testing_support::BmpImage& img) {
-    const unsigned char top[3] = {17, 25, 33};
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(img.at(0, 0)[c], top[c], 2) << c;
-    EXPECT_LT(img.at(0, img.height - 1)[2], img.at(0, 0)[2]);
-    EXPECT_LT(img.at(0, 0)[2], kClear[2]);
+// The first screen is the launcher over the orbiting city: the 3D scene fills the frame (the
+// top is sky, not the plain clear colour of a frame without a scene; most of the lower left is
+// green terrain), and the launcher's backdrop darkens it more towards the bottom.
+void expectSceneUnderLauncher(const testing_support::BmpImage& img) {
+    const unsigned char* top = img.at(0, 0);
+    const unsigned char darkenedClear[3] = {17, 25, 33};
+    int off = 0;
+    for (int c = 0; c < 3; ++c) off += std::abs(top[c] - darkenedClear[c]);
+    EXPECT_GT(off, 30) << int(top[0]) << "," << int(top[1]) << "," << int(top[2]);
+    EXPECT_GT(top[0], top[2]);  // the evening sky of the menus is warm
+    size_t green = 0, samples = 0;
+    for (int y = img.height / 2; y < img.height; y += 9) {
+        for (int x = 0; x < img.width / 8; x += 9) {
+            const unsigned char* p = img.at(x, y);
+            green += p[1] > p[0] && p[1] > p[2] ? 1 : 0;
+            ++samples;
+        }
+    }
+    EXPECT_GT(green * 2, samples) << green << " of " << samples;
+    const unsigned char* bottom = img.at(0, img.height - 1);
+    EXPECT_LT(bottom[0] + bottom[1] + bottom[2], top[0] + top[1] + top[2]);
 }
 
 TEST(GameProgram, DefaultRunWritesThe1600x900ScreenshotAtFrame40) {
@@ -138,7 +150,7 @@ TEST(GameProgram, DefaultRunWritesThe1600x900ScreenshotAtFrame40) {
     ASSERT_TRUE(img.ok());
     EXPECT_EQ(img.width, 1600);
     EXPECT_EQ(img.height, 900);
-    expectLauncherBackdrop(img);
+    expectSceneUnderLauncher(img);
     // The preference folder was made where SDL keeps it; the run wrote no settings of its own.
     EXPECT_TRUE(std::filesystem::is_directory(home.prefDir()));
     EXPECT_FALSE(std::filesystem::exists(home.prefDir() + "settings.ini"));
@@ -159,7 +171,7 @@ TEST(GameProgram, SmallResolutionFromTheSettingsFile) {
     ASSERT_TRUE(img.ok());
     EXPECT_EQ(img.width, 1280);
     EXPECT_EQ(img.height, 720);
-    expectLauncherBackdrop(img);
+    expectSceneUnderLauncher(img);
 }
 
 TEST(GameProgram, UnwritableScreenshotFailsTheRun) {

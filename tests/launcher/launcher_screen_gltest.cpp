@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -132,7 +134,8 @@ TEST_F(LauncherScreen, MainPageLayoutAndColours) {
     frame();
     // The scene behind is darkened more at the bottom than at the top.
     const Rgb top = at(100, 10), bottom = at(100, 710);
-    EXPECT_LT(top.b, 51);
+    // At the top the backdrop keeps at most 65 % of the scene, whatever the sky's colour.
+    EXPECT_LE(std::max({top.r, top.g, top.b}), 166);
     EXPECT_LT(bottom.b, top.b);
     // Panel: 640 x 620 at (320, 50), a 2-pixel border and the panel colour inside.
     EXPECT_TRUE(near(at(320, 360), kBorder, 3));

@@ -1,0 +1,252 @@
+#include "game/tools.h"
+
+#include "game/app.h"
+#include "game/hud.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t kMapCells = 96;
+
+// Category of tools 1..20 (index tool - 1).
+constexpr uint8_t kCategoryOfTool[20] = {1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 6};
+
+struct CategoryTools {
+    uint8_t count;
+    uint8_t tools[6];
+};
+constexpr CategoryTools kCategoryTools[kToolCategoryCount] = {
+    {1, {0}},
+    {3, {1, 2, 3}},
+    {4, {4, 5, 6, 7}},
+    {6, {8, 9, 10, 11, 12, 13}},
+    {4, {14, 15, 16, 17}},
+    {2, {18, 19}},
+    {1, {20}},
+};
+
+bool onMap(int32_t x, int32_t y) { return x >= 0 && x < kMapCells && y >= 0 && y < kMapCells; }
+
+RoadKind roadKindOfTool(uint8_t tool) { return tool == static_cast<uint8_t>(Tool::avenue) ? RoadKind::avenue : RoadKind::street; }
+
+}  // namespace
+
+const ToolHotkey toolHotkeys[kToolHotkeyCount] = {
+    {KeySlot::v, Tool::select},          {KeySlot::r, Tool::street},         {KeySlot::y, Tool::avenue},
+    {KeySlot::b, Tool::busStop},         {KeySlot::z, Tool::zoneResidential}, {KeySlot::c, Tool::zoneCommercial},
+    {KeySlot::o, Tool::zoneOffices},     {KeySlot::i, Tool::zoneIndustrial}, {KeySlot::l, Tool::policeStation},
+    {KeySlot::f, Tool::fireStation},     {KeySlot::h, Tool::hospital},       {KeySlot::k, Tool::school},
+    {KeySlot::p, Tool::park},            {KeySlot::j, Tool::busDepot},       {KeySlot::g, Tool::gasPowerPlant},
+    {KeySlot::m, Tool::solarFarm},       {KeySlot::n, Tool::windTurbine},    {KeySlot::t, Tool::waterPump},
+    {KeySlot::u, Tool::paintDistrict},   {KeySlot::x, Tool::bulldoze},
+};
+
+ToolCategory categoryOfTool(uint8_t tool) {
+    if (tool < 1 || tool > 20) return ToolCategory::select;
+    return static_cast<ToolCategory>(kCategoryOfTool[tool - 1]);
+}
+
+int32_t toolsOfCategory(uint8_t category, uint8_t* out, int32_t maxCount) {
+    if (maxCount < 1) return maxCount;
+    const CategoryTools& list = kCategoryTools[category >= 1 && category <= 6 ? category : 0];
+    const int32_t n = std::min<int32_t>(maxCount, list.count);
+    for (int32_t i = 0; i < n; ++i) out[i] = list.tools[i];
+    return n;
+}
+
+ToolAction toolAction(uint8_t tool) {
+    if (isRoadTool(tool)) return ToolAction::line;
+    if (isRectangleTool(tool)) return ToolAction::rectangle;
+    return ToolAction::press;
+}
+
+void App::notify(uint8_t code, int32_t value) {
+    notification.code = code;
+    notification.value = value;
+    notification.timeLeft = kNotificationSeconds;
+}
+
+void App::setTool(uint8_t newTool) {
+    const uint8_t newCategory = static_cast<uint8_t>(categoryOfTool(newTool));
+    if (newTool != tool || newCategory != category) cancelDrag();
+    tool = newTool;
+    category = newCategory;
+}
+
+void App::setCategory(uint8_t newCategory) {
+    uint8_t newTool = tool;
+    if (newCategory == static_cast<uint8_t>(ToolCategory::select)) {
+        newTool = static_cast<uint8_t>(Tool::select);
+    } else if (newCategory == static_cast<uint8_t>(ToolCategory::bulldoze)) {
+        newTool = static_cast<uint8_t>(Tool::bulldoze);
+    } else if (tool < 1 || tool > 20 || kCategoryOfTool[tool - 1] != newCategory) {
+        uint8_t first[8] = {};
+        toolsOfCategory(newCategory, first, 8);
+        newTool = first[0];
+    }
+    if (newTool != tool || newCategory != category) cancelDrag();
+    category = newCategory;
+    tool = newTool;
+}
+
+void App::cycleOverlay() {
+    overlay = static_cast<uint8_t>((overlay + 1) % kOverlayModeCount);
+    setOverlayMode(sceneMeshes, overlay);
+}
+
+void App::selectAt(int32_t x, int32_t y) {
+    if (!onMap(x, y)) return;
+    const int32_t building = city.cells[static_cast<size_t>(y) * kMapCells + x].building;
+    if (building >= 0) {
+        selectedBuilding = building;
+        selectedCellX = -1;
+        selectedCellY = -1;
+        selectedBuildingX = x;
+        selectedBuildingY = y;
+    } else {
+        clearSelection();
+        selectedCellX = x;
+        selectedCellY = y;
+    }
+}
+
+void App::clearSelection() {
+    selectedBuilding = -1;
+    selectedCellX = -1;
+    selectedCellY = -1;
+    selectedBuildingX = -1;
+    selectedBuildingY = -1;
+}
+
+void App::refreshSelection() {
+    if (selectedBuilding < 0) return;
+    int32_t found = -1;
+    if (onMap(selectedBuildingX, selectedBuildingY))
+        found = city.cells[static_cast<size_t>(selectedBuildingY) * kMapCells + selectedBuildingX].building;
+    // A record index past the list (a city replaced under the selection) is no building either.
+    if (found < 0 || found >= static_cast<int32_t>(city.buildings.size())) {
+        clearSelection();
+        return;
+    }
+    selectedBuilding = found;
+}
+
+bool App::canApplyTool(int32_t x, int32_t y) const {
+    if (!onMap(x, y)) return false;
+    const Cell& cell = city.cells[static_cast<size_t>(y) * kMapCells + x];
+    if (tool == static_cast<uint8_t>(Tool::select)) return true;
+    if (isRoadTool(tool)) return city.canBuildRoad(x, y, roadKindOfTool(tool));
+    if (tool == static_cast<uint8_t>(Tool::busStop)) return cell.road != RoadKind::none && !cell.hasBusStop;
+    if (isZoneTool(tool)) return cell.road == RoadKind::none && cell.building < 0 && cell.terrain != Terrain::water;
+    if (isBuildingTool(tool)) return city.canPlaceBuilding(x, y, static_cast<BuildingKind>(tool - 4));
+    if (tool == static_cast<uint8_t>(Tool::paintDistrict)) return cell.terrain != Terrain::water;
+    if (tool == static_cast<uint8_t>(Tool::clearDistrict)) return cell.district != 0;
+    if (tool == static_cast<uint8_t>(Tool::bulldoze))
+        return cell.road != RoadKind::none || cell.building >= 0 || cell.zone != Zone::none || cell.hasBusStop;
+    return false;
+}
+
+void App::applyToolRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const int32_t left = std::min(x0, x1), right = std::max(x0, x1);
+    const int32_t top = std::min(y0, y1), bottom = std::max(y0, y1);
+    int32_t count = 0;
+    for (int32_t y = top; y <= bottom; ++y) {
+        for (int32_t x = left; x <= right; ++x) {
+            bool changed = false;
+            if (isZoneTool(tool)) {
+                changed = city.setZone(x, y, static_cast<Zone>(tool - 3));
+            } else if (tool == static_cast<uint8_t>(Tool::paintDistrict)) {
+                changed = city.setDistrict(x, y, districtBrush);
+            } else if (tool == static_cast<uint8_t>(Tool::clearDistrict)) {
+                changed = city.setDistrict(x, y, 0);
+            } else if (tool == static_cast<uint8_t>(Tool::bulldoze)) {
+                changed = city.bulldoze(x, y);
+            }
+            if (changed) ++count;
+        }
+    }
+    if (count > 0) {
+        const bool bulldozing = tool == static_cast<uint8_t>(Tool::bulldoze);
+        playSound(audio, bulldozing ? SoundId::bulldoze : SoundId::build);
+        if (isZoneTool(tool)) {
+            notify(static_cast<uint8_t>(MessageCode::zoned), count);
+        } else if (tool == static_cast<uint8_t>(Tool::paintDistrict)) {
+            notify(static_cast<uint8_t>(MessageCode::painted), count);
+        } else if (bulldozing) {
+            notify(static_cast<uint8_t>(MessageCode::cleared), count);
+        } else if (tool == static_cast<uint8_t>(Tool::clearDistrict)) {
+            notify(static_cast<uint8_t>(MessageCode::districtCleared), 0);
+        }
+    } else {
+        notify(city.lastResult);
+    }
+    if (tool == static_cast<uint8_t>(Tool::bulldoze)) refreshSelection();
+}
+
+void App::cancelDrag() { dragging = 0; }
+
+void App::updateToolInput(const InputState& input) {
+    // A drag belongs to the tool it began with.
+    if (dragging && (dragTool != tool || dragCategory != category)) cancelDrag();
+
+    int32_t x = -1, y = -1;
+    hoverValid = pickCell(input, x, y) ? 1 : 0;
+    const bool over = isPointerOverUi(*this, input);
+
+    if (!hoverValid || over) {
+        updateHoverMarkerMesh(sceneMeshes, city, x, y, 0, kHoverSelectColor);
+    } else {
+        const float* color = kHoverSelectColor;
+        if (tool != static_cast<uint8_t>(Tool::select))
+            color = canApplyTool(x, y) ? kHoverAllowedColor : kHoverRefusedColor;
+        updateHoverMarkerMesh(sceneMeshes, city, x, y, 1, color);
+
+        if (input.leftPressed) {
+            const auto beginDrag = [&]() {
+                dragging = 1;
+                dragTool = tool;
+                dragCategory = category;
+                dragStartX = dragLastX = x;
+                dragStartY = dragLastY = y;
+            };
+            if (tool == static_cast<uint8_t>(Tool::select)) {
+                selectAt(x, y);
+                playSound(audio, SoundId::click);
+            } else if (isRoadTool(tool)) {
+                beginDrag();
+                const bool ok = city.placeRoad(x, y, roadKindOfTool(tool));
+                playSound(audio, ok ? SoundId::click : SoundId::error);
+                notify(city.lastResult);
+            } else if (tool == static_cast<uint8_t>(Tool::busStop)) {
+                const bool ok = city.placeBusStop(x, y);
+                playSound(audio, ok ? SoundId::build : SoundId::error);
+                notify(city.lastResult);
+            } else if (isBuildingTool(tool)) {
+                const bool ok = city.placeBuilding(x, y, static_cast<BuildingKind>(tool - 4));
+                playSound(audio, ok ? SoundId::build : SoundId::error);
+                notify(city.lastResult);
+            } else if (isRectangleTool(tool)) {
+                beginDrag();
+            }
+        }
+    }
+
+    if (!dragging) return;
+
+    if (input.leftDown && hoverValid && isRoadTool(tool) && (x != dragLastX || y != dragLastY)) {
+        const RoadKind kind = roadKindOfTool(tool);
+        walkLineCells(dragLastX, dragLastY, x, y, [&](int32_t cx, int32_t cy) { city.placeRoad(cx, cy, kind); });
+        dragLastX = x;
+        dragLastY = y;
+        notification.code = static_cast<uint8_t>(city.lastResult.code);
+        notification.value = city.lastResult.value;
+    }
+
+    if (input.leftReleased) {
+        // A release over the interface ends the drag without applying the rectangle.
+        if (hoverValid && !over && isRectangleTool(tool)) applyToolRect(dragStartX, dragStartY, x, y);
+        cancelDrag();
+        notification.timeLeft = kNotificationSeconds;
+    }
+}

@@ -1,0 +1,144 @@
+// Parts of the game interface whose layout depends on real text widths, with the machine's
+// fonts on a GL context: the top bar's font size and the figures it leaves out, the bottom
+// bar's message, and the FPS counter.
+#include "foundation/gl.h"
+#include "foundation/localisation.h"
+#include "foundation/text_renderer.h"
+#include "foundation/widgets.h"
+#include "game/app.h"
+#include "game/bottom_bar.h"
+#include "game/pause_menu.h"
+#include "game/top_bar.h"
+#include "tests/support/gl_context.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TextQuad {
+    float x, y, w, h;
+};
+
+std::vector<TextQuad> textQuads(const UiContext& ui) {
+    std::vector<TextQuad> out;
+    for (const UiDrawCommand& c : ui.commands) {
+        if (c.texture == 0) continue;
+        for (int32_t v = c.firstVertex; v + 6 <= c.firstVertex + c.vertexCount; v += 6) {
+            const UiVertex& a = ui.vertices[static_cast<size_t>(v)];
+            const UiVertex& b = ui.vertices[static_cast<size_t>(v) + 2];
+            out.push_back({a.x, a.y, b.x - a.x, b.y - a.y});
+        }
+    }
+    return out;
+}
+
+class HudGl : public testing::Test {
+protected:
+    void SetUp() override {
+        saved = gl;
+        setCurrentLanguage(0);
+        ASSERT_TRUE(context.create(64, 64)) << context.error;
+        ASSERT_TRUE(initTextRenderer(app.textRenderer, nullptr)) << "the machine's fonts are needed";
+        std::string error;
+        ASSERT_TRUE(initUiContext(app.uiContext, &app.textRenderer, &error)) << error;
+    }
+    void TearDown() override {
+        app.releaseResources();
+        context.destroy();
+        gl = saved;
+        setCurrentLanguage(0);
+    }
+    std::vector<TextQuad> draw(void (*fn)(App&, const InputState&), int32_t w, int32_t h) {
+        input.width = w;
+        input.height = h;
+        input.pointerX = -50;
+        input.pointerY = -50;
+        beginUiFrame(app.uiContext, w, h, uiInputOf(input));
+        fn(app, input);
+        return textQuads(app.uiContext);
+    }
+    GlFunctionTable saved;
+    testing_support::GlTestContext context;
+    App app;
+    InputState input;
+};
+
+TEST_F(HudGl, FpsCounterRoundsAndSitsInTheBottomRightCorner) {
+    app.fps = 59.6f;
+    EXPECT_TRUE(draw(drawFpsCounter, 1280, 720).empty()) << "off by default";
+    app.settings.showFps = 1;
+    const std::vector<TextQuad> quads = draw(drawFpsCounter, 1280, 720);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].x + quads[0].w, 1268);
+    EXPECT_FLOAT_EQ(quads[0].y, 694);
+    EXPECT_FLOAT_EQ(quads[0].w, static_cast<float>(measureText(app.uiContext, "FPS 60", 16, false)));
+    const std::vector<TextQuad> big = draw(drawFpsCounter, 2560, 1440);
+    ASSERT_EQ(big.size(), 1u);
+    EXPECT_FLOAT_EQ(big[0].x + big[0].w, 2536);
+    EXPECT_FLOAT_EQ(big[0].w, static_cast<float>(measureText(app.uiContext, "FPS 60", 32, false)));
+}
+
+TEST_F(HudGl, BottomBarMessageOnlyWhileItsTimeRuns) {
+    app.notification.code = static_cast<uint8_t>(MessageCode::roadBuilt);
+    app.notification.timeLeft = 3;
+    auto inMessageBox = [](const std::vector<TextQuad>& quads) {
+        int n = 0;
+        for (const TextQuad& q : quads) n += q.x == 390 && q.y == 644 ? 1 : 0;
+        return n;
+    };
+    std::vector<TextQuad> quads = draw(drawBottomBar, 1280, 720);
+    ASSERT_EQ(inMessageBox(quads), 1);
+    for (const TextQuad& q : quads) {
+        if (q.x == 390) {
+            EXPECT_FLOAT_EQ(q.w, static_cast<float>(measureText(app.uiContext, "Road built.", 17, false)));
+        }
+    }
+    app.notification.timeLeft = 0;
+    EXPECT_EQ(inMessageBox(draw(drawBottomBar, 1280, 720)), 0);
+    app.notification.timeLeft = 3;
+    app.notification.code = 0;
+    EXPECT_EQ(inMessageBox(draw(drawBottomBar, 1280, 720)), 0);
+    // Mission 1 of 6 and its progress line are drawn; with every mission done only one line.
+    app.city.missionIndex = 6;
+    quads = draw(drawBottomBar, 1280, 720);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_FLOAT_EQ(quads[0].x, 12);
+    EXPECT_FLOAT_EQ(quads[0].y, 650);
+}
+
+// The figures drawn left of the buttons: text quads that start right of the Menu button and
+// end before the right-hand group.
+std::vector<TextQuad> figures(const std::vector<TextQuad>& quads, float w) {
+    std::vector<TextQuad> out;
+    for (const TextQuad& q : quads) {
+        if (q.x >= 100 && q.x + q.w < w * 0.55f) out.push_back(q);
+    }
+    return out;
+}
+
+TEST_F(HudGl, TopBarShrinksItsFontAndDropsFiguresFromTheLast) {
+    app.city.raining = 1;
+    // Wide: all six figures at size 17, the first at x 106, 18 apart.
+    std::vector<TextQuad> wide = figures(draw(drawTopBar, 1920, 720), 1920);
+    ASSERT_EQ(wide.size(), 6u);
+    EXPECT_FLOAT_EQ(wide[0].x, 106);
+    for (size_t i = 1; i < wide.size(); ++i) EXPECT_FLOAT_EQ(wide[i].x, wide[i - 1].x + wide[i - 1].w + 18);
+    const float wideHeight = wide[0].h;
+
+    // Narrow: the size comes down to 12 and the figures that would reach the buttons go, the
+    // rain mark first; the right-hand buttons all stay.
+    const std::vector<TextQuad> all = draw(drawTopBar, 760, 720);
+    const std::vector<TextQuad> narrow = figures(all, 760);
+    ASSERT_GE(narrow.size(), 1u);
+    EXPECT_LT(narrow.size(), 6u);
+    EXPECT_LT(narrow[0].h, wideHeight);
+    EXPECT_FLOAT_EQ(narrow[0].x, 106);
+    int speedLabels = 0;
+    for (const TextQuad& q : all) speedLabels += q.x > 760 - 170 ? 1 : 0;
+    EXPECT_EQ(speedLabels, 4) << "the four speed buttons keep their labels";
+}
+
+}  // namespace

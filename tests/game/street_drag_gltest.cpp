@@ -1,0 +1,272 @@
+// End to end on the X display: the game runs the paused demo city, xdotool chooses the street
+// tool by its hotkey, drags across the map and saves with F5; the saved files before and after
+// the drag show the new street cells and exactly their price taken from the money.
+#include "city/city.h"
+#include "game/app.h"
+#include "game/gameplay.h"
+#include "game/tools.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+#ifdef VELLMORA_GAME_EXE
+
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+const char* const kXdotool = "/usr/bin/xdotool";
+const char* const kXvfb = "/usr/bin/Xvfb";
+
+void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// A display of this test's own: the other GL tests' windows, which share the test run's
+// display, can neither take the keyboard focus nor lie over the game under the pointer.
+struct PrivateDisplay {
+    pid_t pid = 0;
+    std::string name;  // ":N"
+
+    bool start() {
+        // Both ends close on exec; the child gets its own copy of the write end as descriptor 9.
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 9);
+        std::vector<std::string> args{kXvfb, "-displayfd", "9", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int rc = posix_spawn(&pid, kXvfb, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            pid = 0;
+            close(fds[0]);
+            return false;
+        }
+        // Xvfb writes the display number it chose, then a line feed, once it accepts clients.
+        std::string number;
+        char ch = 0;
+        while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+        close(fds[0]);
+        if (number.empty()) return false;
+        name = ":" + number;
+        return true;
+    }
+    ~PrivateDisplay() {
+        if (pid == 0) return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+};
+
+std::string displayName;  // the private display every program of the test uses
+
+RunResult xdotool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{kXdotool};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testing_support::runProgram(argv, {"DISPLAY=" + displayName}, {}, 20);
+}
+
+// The game, running in the background with its own home folders.
+struct RunningGame {
+    pid_t pid = 0;
+    TempDir home;
+    std::string errPath = home.file("stderr");
+    std::string savePath = home.file("data/Vellmora/Vellmora/savegame.zrw");
+
+    bool start() {
+        std::vector<std::string> env;
+        const char* drop[] = {"DISPLAY", "WAYLAND_DISPLAY", "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER",
+                              "ZR_DEMO", "ZR_SHOT", "ZR_FRAMES", "ZR_STATE", "ZR_SETTINGS"};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            bool keep = true;
+            for (const char* d : drop) keep = keep && name != d;
+            if (keep) env.push_back(entry);
+        }
+        for (const std::string& add : {"DISPLAY=" + displayName, "HOME=" + home.path(), "XDG_DATA_HOME=" + home.file("data"),
+                                       "XDG_CONFIG_HOME=" + home.file("config"), std::string("SDL_VIDEODRIVER=x11"),
+                                       std::string("SDL_AUDIODRIVER=dummy"), std::string("ZR_DEMO=1")})
+            env.push_back(add);
+        std::vector<char*> envp, argv;
+        for (std::string& s : env) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        std::string exe = VELLMORA_GAME_EXE;
+        argv.push_back(exe.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0;
+    }
+    // Asks the game to end as closing its window would (SDL turns SIGTERM into a quit event) and
+    // returns its exit code; -1 when it had to be killed.
+    int stop() {
+        if (pid == 0) return -1;
+        kill(pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 500; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            pause(20);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        pid = 0;
+        return -1;
+    }
+    ~RunningGame() { stop(); }
+
+    // Saves with F5 and returns the file's bytes once it appears.
+    std::vector<unsigned char> saveWithF5() {
+        std::filesystem::remove(savePath);
+        xdotool({"key", "F5"});
+        for (int i = 0; i < 500 && !std::filesystem::exists(savePath); ++i) pause(20);
+        pause(100);
+        return testing_support::readFileBytes(savePath);
+    }
+};
+
+bool loadCity(City& city, const std::vector<unsigned char>& bytes, const TempDir& dir, const char* name) {
+    const std::string path = dir.file(name);
+    return !bytes.empty() && testing_support::writeFileBytes(path, bytes) && city.load(path);
+}
+
+TEST(EndToEnd, StreetDraggedWithTheMouseIsSavedWithItsPrice) {
+    ASSERT_TRUE(std::filesystem::exists(kXdotool)) << "xdotool is needed (scripts/install-deps.sh)";
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    displayName = display.name;
+    RunningGame game;
+    ASSERT_TRUE(game.start());
+
+    const RunResult found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vellmora$"});
+    ASSERT_EQ(found.exitCode, 0) << found.err;
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    const RunResult geometry = xdotool({"getwindowgeometry", "--shell", window});
+    ASSERT_EQ(geometry.exitCode, 0) << geometry.err;
+    std::map<std::string, int> g;
+    std::istringstream lines(geometry.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    ASSERT_GT(g["WIDTH"], 0);
+    xdotool({"windowfocus", "--sync", window});
+    pause(1500);  // the demo city is built and its first frames drawn
+
+    const std::vector<unsigned char> before = game.saveWithF5();
+    ASSERT_FALSE(before.empty()) << testing_support::readFileBytes(game.errPath).size();
+
+    // Where cells lie on the screen: the same city under the demo's camera, projected as the
+    // game projects it, and checked with the game's own picking.
+    TempDir dir;
+    App view;
+    ASSERT_TRUE(loadCity(view.city, before, dir, "view.zrw"));
+    view.screen = Screen::game;
+    view.camera = Camera{kDemoTarget, kDemoTarget, kDemoYaw, kDemoPitch, kDemoDistance};
+    InputState frame;
+    frame.width = g["WIDTH"];
+    frame.height = g["HEIGHT"];
+    const Mat4 viewProj = view.buildFrameView(frame, 0.0f).viewProj;
+    const auto screenOf = [&](double cx, double cy, float& px, float& py) {
+        const float wx = static_cast<float>(cx * 8.0 + 4.0), wz = static_cast<float>(cy * 8.0 + 4.0);
+        const Vec3 ndc = Mat4::transformPoint(viewProj, Vec3{wx, view.city.terrainHeightAt(wx, wz), wz});
+        px = (ndc.x + 1.0f) / 2.0f * static_cast<float>(frame.width);
+        py = (1.0f - ndc.y) / 2.0f * static_cast<float>(frame.height);
+    };
+    // A street along column 38, west of the demo's zones, from row 43 to row 53: flat open land.
+    const int column = 38, firstRow = 43, lastRow = 53;
+    for (int y = firstRow; y <= lastRow; ++y) {
+        ASSERT_TRUE(view.city.canBuildRoad(column, y, RoadKind::street)) << y;
+        float px = 0, py = 0;
+        screenOf(column, y, px, py);
+        frame.pointerX = px;
+        frame.pointerY = py;
+        int32_t pickedX = -1, pickedY = -1;
+        ASSERT_TRUE(view.pickCell(frame, pickedX, pickedY));
+        ASSERT_EQ(pickedX, column);
+        ASSERT_EQ(pickedY, y);
+    }
+    const auto moveTo = [&](double row) {
+        float px = 0, py = 0;
+        screenOf(column, row, px, py);
+        xdotool({"mousemove", std::to_string(g["X"] + static_cast<int>(px)), std::to_string(g["Y"] + static_cast<int>(py))});
+    };
+
+    // The street tool by its hotkey, then the drag in a few moves. The pauses let frames run
+    // between the events even on a loaded machine: a press and a move in one frame would press
+    // on the moved-to cell, and a move and the release in one frame would not lay the last part.
+    xdotool({"key", "r"});
+    pause(300);
+    moveTo(firstRow);
+    pause(300);
+    xdotool({"mousedown", "1"});
+    pause(500);
+    for (int i = 1; i <= 5; ++i) {
+        moveTo(firstRow + (lastRow - firstRow) * i / 5.0);
+        pause(300);
+    }
+    pause(300);
+    xdotool({"mouseup", "1"});
+    pause(300);
+    const std::vector<unsigned char> after = game.saveWithF5();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(game.stop(), 0);
+
+    City a, b;
+    ASSERT_TRUE(loadCity(a, before, dir, "before.zrw"));
+    ASSERT_TRUE(loadCity(b, after, dir, "after.zrw"));
+    EXPECT_EQ(a.step, b.step) << "the demo city is paused";
+    std::vector<std::pair<int, int>> laid;
+    for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            const Cell& ca = a.cells[static_cast<size_t>(y) * 96 + x];
+            const Cell& cb = b.cells[static_cast<size_t>(y) * 96 + x];
+            if (ca.road == cb.road) continue;
+            EXPECT_EQ(ca.road, RoadKind::none) << x << "," << y;
+            EXPECT_EQ(cb.road, RoadKind::street) << x << "," << y;
+            EXPECT_EQ(cb.zone, Zone::none);
+            laid.emplace_back(x, y);
+        }
+    }
+    std::vector<std::pair<int, int>> wanted;
+    for (int y = firstRow; y <= lastRow; ++y) wanted.emplace_back(column, y);
+    EXPECT_EQ(laid, wanted);
+    EXPECT_EQ(b.money, a.money - static_cast<double>(kStreetCost) * static_cast<double>(laid.size()));
+    EXPECT_EQ(b.buildings.size(), a.buildings.size());
+}
+
+#endif
+
+}  // namespace
