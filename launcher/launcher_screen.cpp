@@ -4,6 +4,7 @@
 #include "foundation/ui_renderer.h"
 #include "foundation/widgets.h"
 #include "game/app.h"
+#include "game/panels.h"
 #include "launcher/uninstall.h"
 #include "launcher/update.h"
 #include "platform/file_info.h"
@@ -20,15 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The interface colours shared with the game's screens and panels.
-constexpr Color colorBad{0.95f, 0.45f, 0.40f, 1.0f};
-constexpr Color colorAccent{0.95f, 0.78f, 0.36f, 1.0f};
-constexpr Color colorGood{0.45f, 0.86f, 0.52f, 1.0f};
-constexpr Color colorMuted{0.72f, 0.68f, 0.60f, 1.0f};
-constexpr Color colorPanel{0.09f, 0.085f, 0.08f, 0.93f};
-constexpr Color colorText{0.96f, 0.92f, 0.82f, 1.0f};
-constexpr Color colorBorder{0.62f, 0.52f, 0.36f, 1.0f};
-
 constexpr size_t kFilesShown = 12;
 
 int32_t fontSize(float base, float s) { return static_cast<int32_t>(base * s); }
@@ -36,74 +28,6 @@ int32_t fontSize(float base, float s) { return static_cast<int32_t>(base * s); }
 bool clicked(UiContext& ui, LauncherWidgetId id, const Rect& rect, TextId label, bool enabled, bool primary,
              float s) {
     return button(ui, static_cast<uint32_t>(id), rect, tr(label), enabled, primary, fontSize(20, s), false);
-}
-
-size_t utf8CharLength(std::string_view text, size_t at) {
-    size_t end = at + 1;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    return end - at;
-}
-
-// Word-wrapped text, regular weight, left-aligned, top-down from the box's top; a line that
-// would cross the box's bottom ends the whole text. Spaces are tokens of their own and never
-// start a line; only a word wider than the box is split, at character boundaries.
-void drawWrappedText(UiContext& ui, const Rect& box, std::string_view text, int32_t size, const Color& color,
-                     float spacing) {
-    const float lineHeight = static_cast<float>(textLineHeight(ui, size, false));
-    const float stop = box.y + box.h + 0.5f;
-    float penY = box.y;
-    bool stopped = false;
-    std::string line;
-    const auto drawLine = [&](const std::string& content) {
-        if (stopped) return;
-        if (penY + lineHeight > stop) {
-            stopped = true;
-            return;
-        }
-        drawText(ui, box.x, penY, content, size, color, alignLeft, false);
-        penY += lineHeight + 2 * spacing;
-    };
-    const auto fits = [&](const std::string& candidate) {
-        return static_cast<float>(measureText(ui, candidate, size, false)) <= box.w;
-    };
-    size_t at = 0;
-    while (at < text.size() && !stopped) {
-        if (text[at] == ' ') {
-            if (!line.empty()) line += ' ';
-            ++at;
-            continue;
-        }
-        size_t end = text.find(' ', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view word = text.substr(at, end - at);
-        at = end;
-        std::string joined = line;
-        joined.append(word.data(), word.size());
-        if (fits(joined)) {
-            line = joined;
-            continue;
-        }
-        if (!line.empty()) {
-            drawLine(line);
-            line.clear();
-        }
-        std::string fragment;
-        size_t k = 0;
-        while (k < word.size() && !stopped) {
-            const size_t n = utf8CharLength(word, k);
-            std::string candidate = fragment;
-            candidate.append(word.data() + k, n);
-            if (fragment.empty() || fits(candidate)) {
-                fragment = candidate;
-                k += n;
-            } else {
-                drawLine(fragment);
-                fragment.clear();
-            }
-        }
-        line = fragment;
-    }
-    if (!line.empty()) drawLine(line);
 }
 
 struct StatusLine {
@@ -149,7 +73,7 @@ void drawMainPage(App& app, UiContext& ui, float s, float X, float Y, float cx) 
     formatText(version, sizeof(version), tr(TextId::versionS), kGameVersionText);
     drawText(ui, cx, Y + 186 * s, version, fontSize(18, s), colorMuted, alignCenter, false);
     const StatusLine status = updateStatusLine(app);
-    drawWrappedText(ui, Rect{X + 40 * s, Y + 218 * s, 560 * s, 60 * s}, status.text, fontSize(18, s), status.color, s);
+    drawWrappedTextInRect(app, Rect{X + 40 * s, Y + 218 * s, 560 * s, 60 * s}, status.text, fontSize(18, s), status.color, s);
 
     const UpdateState state = static_cast<UpdateState>(app.updateState);
     const float bx = cx - 170 * s, bw = 340 * s, bh = 44 * s;
@@ -180,7 +104,7 @@ void drawMainPage(App& app, UiContext& ui, float s, float X, float Y, float cx) 
 
 void drawGameFilesPage(App& app, UiContext& ui, float s, float X, float Y, float cx) {
     drawText(ui, cx, Y + 22 * s, tr(TextId::gameFiles), fontSize(34, s), colorAccent, alignCenter, true);
-    drawWrappedText(ui, Rect{X + 36 * s, Y + 66 * s, 568 * s, 40 * s}, app.exeDir, fontSize(14, s), colorMuted, s);
+    drawWrappedTextInRect(app, Rect{X + 36 * s, Y + 66 * s, 568 * s, 40 * s}, app.exeDir, fontSize(14, s), colorMuted, s);
     if (app.gameFiles.empty()) {
         drawText(ui, cx, Y + 130 * s, tr(TextId::noGameFiles), fontSize(18, s), colorText, alignCenter, false);
     } else {
@@ -203,7 +127,7 @@ void drawGameFilesPage(App& app, UiContext& ui, float s, float X, float Y, float
 }
 
 void drawConfirmPage(App& app, UiContext& ui, float s, float X, float Y, float cx, bool uninstall) {
-    drawWrappedText(ui, Rect{X + 36 * s, Y + 40 * s, 568 * s, 150 * s},
+    drawWrappedTextInRect(app, Rect{X + 36 * s, Y + 40 * s, 568 * s, 150 * s},
                     tr(uninstall ? TextId::confirmUninstall : TextId::confirmDeleteSave), fontSize(22, s), colorText,
                     s);
     const float y = Y + 220 * s, w = 200 * s, h = 44 * s;
