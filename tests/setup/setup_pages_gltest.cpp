@@ -198,7 +198,9 @@ TEST_F(SetupPages, LocationShowsThePathBoxTheTickedOptionsAndTheSpace) {
     expectSteps(img, 2);
     expectButtons(img, true, true, &kPrimaryBody);
     const int y2 = 52 + 56 + lineStep;
-    EXPECT_PIXEL(img, 900, y2 + 20, over(kDarkBox, over(SetupPalette::panel, background(y2 + 20))));
+    // Inside the box's left inset: the path itself may run to the box's right end (it is not
+    // shortened), and how far depends on the test's scratch folder.
+    EXPECT_PIXEL(img, 302 + 6, y2 + 20, over(kDarkBox, over(SetupPalette::panel, background(y2 + 20))));
     EXPECT_GT(countNear(img, 302, y2, 606, 40, rgb(SetupPalette::light)), 100);  // the default folder
     const int y4 = y2 + 50 + 66, y5 = y4 + 48;
     EXPECT_PIXEL(img, 302 + 14 + 7, y4 + 19, rgb(SetupPalette::light));
