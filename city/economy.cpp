@@ -179,7 +179,7 @@ void City::updatePopulation() {
         if (b.working && b.happiness >= 35.0f) {
             if (occ >= cap) {
                 occ = cap;
-            } else if (demand[enumIndex(Zone::residential) - 1] > -0.3f) {
+            } else if (demand[0] > -0.3f) {  // residential demand
                 occ = std::min(occ + homeStep(cap), cap);
             }
         } else if (b.working) {

@@ -49,18 +49,26 @@ std::vector<float> factoryFalloff() {
 }
 
 // Adds falloff x scale (or the falloff itself when scale is null) inside the disc, on the map.
+// Each row of a disc is one contiguous run of offsets, so the inner loop has no test.
 void addDisc(std::vector<float>& map, const std::vector<float>& disc, int32_t r, int32_t cx, int32_t cy,
              const float* scale) {
     const int32_t side = 2 * r + 1;
     const int32_t y0 = std::max(0, cy - r), y1 = std::min(kMapSize - 1, cy + r);
-    const int32_t x0 = std::max(0, cx - r), x1 = std::min(kMapSize - 1, cx + r);
     for (int32_t y = y0; y <= y1; ++y) {
-        const float* src = disc.data() + (y - cy + r) * side + (x0 - cx + r);
+        const float* src = disc.data() + (y - cy + r) * side;
+        // The run of this row: the offsets whose falloff is not negative (the disc is convex).
+        int32_t lo = 0;
+        while (lo < side && src[lo] < 0.0f) ++lo;
+        if (lo == side) continue;
+        const int32_t hi = side - 1 - lo;
+        const int32_t x0 = std::max(0, cx - r + lo), x1 = std::min(kMapSize - 1, cx - r + hi);
         float* row = map.data() + static_cast<size_t>(y) * kMapSize;
-        for (int32_t x = x0; x <= x1; ++x) {
-            const float f = src[x - x0];
-            if (f < 0.0f) continue;  // outside the disc
-            row[x] += scale ? f * *scale : f;
+        const float* f = src + (x0 - cx + r);
+        if (scale) {
+            const float s = *scale;
+            for (int32_t x = x0; x <= x1; ++x) row[x] += f[x - x0] * s;
+        } else {
+            for (int32_t x = x0; x <= x1; ++x) row[x] += f[x - x0];
         }
     }
 }
@@ -97,16 +105,23 @@ void City::updatePollutionAndLandValue() {
     const std::vector<float>& health = coverage[enumIndex(CoverageMap::health)];
     const std::vector<float>& education = coverage[enumIndex(CoverageMap::education)];
     const std::vector<float>& parks = coverage[enumIndex(CoverageMap::parks)];
-    auto roadAt = [this](int32_t x, int32_t y) {
-        return insideMap(x, y) && cells[cellIndex(x, y)].road != RoadKind::none;
-    };
+    // Road flags on a grid padded by one empty cell per side: the four neighbours of any cell
+    // are then plain offsets.
+    constexpr int32_t side = kMapSize + 2;
+    std::vector<uint8_t> road(static_cast<size_t>(side) * side, 0);
     for (int32_t y = 0; y < kMapSize; ++y) {
+        for (int32_t x = 0; x < kMapSize; ++x) {
+            road[(y + 1) * side + (x + 1)] = cells[cellIndex(x, y)].road != RoadKind::none ? 1 : 0;
+        }
+    }
+    for (int32_t y = 0; y < kMapSize; ++y) {
+        const uint8_t* r = road.data() + (y + 1) * side + 1;
         for (int32_t x = 0; x < kMapSize; ++x) {
             const int32_t i = cellIndex(x, y);
             float v = parks[i] * 0.25f + landBase(cells[i].terrain);
             v = education[i] * 0.1f + v;
             v = (police[i] + fire[i] + health[i]) * 0.08f + v;
-            if (roadAt(x + 1, y) || roadAt(x - 1, y) || roadAt(x, y + 1) || roadAt(x, y - 1)) v += 0.08f;
+            if (r[x + 1] | r[x - 1] | r[x + side] | r[x - side]) v += 0.08f;
             v = v - pollution[i] * 0.4f;
             v = v - traffic[i] * 0.2f;
             landValue[i] = std::clamp(v, 0.0f, 1.0f);

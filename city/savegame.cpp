@@ -24,6 +24,13 @@ constexpr size_t kMaxFileBytes = kHeaderBytesV3 + kBuildingBytes * kMaxBuildings
 // Step counters grow by one per step; a bound keeps them far from overflow (about 1500 years
 // of game time at one step per 45 seconds).
 constexpr int32_t kMaxStepCounter = 1 << 30;
+// Magnitude bounds far beyond any game (money grows by a few thousand per step, heights span a
+// few dozen units, a day passes every 1200 game seconds), so that formatting money as a 64-bit
+// integer, projecting terrain or counting days on can never overflow.
+constexpr double kMaxMoney = 1.0e15;
+constexpr float kMaxHistoryValue = 1.0e15f;
+constexpr float kMaxHeight = 1.0e4f;
+constexpr int32_t kMaxDay = 100000000;
 
 // --- Writing -------------------------------------------------------------------------------
 
@@ -140,8 +147,8 @@ struct ByteReader {
 };
 
 bool finite(float v) { return std::isfinite(v); }
-bool finite(double v) { return std::isfinite(v); }
 bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
+bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
 Cell readCell(ByteReader& r) {
     Cell c;
@@ -251,7 +258,10 @@ bool parse(ByteReader& r, City& c) {
 
     // Values.
     if (!finite(c.hour) || !(c.hour >= 0.0f && c.hour < 24.0f)) return false;
-    if (!finite(c.money) || !finite(c.income) || !finite(c.expenses)) return false;
+    if (!within(c.money, -kMaxMoney, kMaxMoney) || !within(c.income, -kMaxMoney, kMaxMoney) ||
+        !within(c.expenses, -kMaxMoney, kMaxMoney))
+        return false;
+    if (c.day < -kMaxDay || c.day > kMaxDay) return false;
     if (c.workers < 0) return false;
     if (!within(c.happiness, 0.0f, 100.0f) || !within(c.educatedShare, 0.0f, 1.0f) ||
         !within(c.goodsRatio, 0.0f, 1.0f))
@@ -270,11 +280,11 @@ bool parse(ByteReader& r, City& c) {
     if (c.weatherStepsLeft < 0) return false;  // a countdown; a negative one could only underflow
     for (const auto& series : c.history) {
         for (float v : series) {
-            if (!finite(v)) return false;
+            if (!within(v, -kMaxHistoryValue, kMaxHistoryValue)) return false;
         }
     }
     for (float h : c.heights) {
-        if (!finite(h)) return false;
+        if (!within(h, -kMaxHeight, kMaxHeight)) return false;
     }
 
     // Records, and the one-to-one link between each building and the cell it stands on.
@@ -316,6 +326,7 @@ bool readAll(std::FILE* f, size_t limit, std::vector<uint8_t>& out) {
 }  // namespace
 
 bool City::save(const std::string& path) const {
+    if (path.empty()) return false;
     ByteWriter w;
     w.bytes.reserve(kHeaderBytesV3 + kBuildingBytes * buildings.size());
     for (char m : kMagic) w.u8(static_cast<uint8_t>(m));

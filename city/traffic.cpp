@@ -15,49 +15,55 @@ constexpr int32_t kTransitReach = 5;  // Chebyshev distance from a home to a bus
 constexpr int32_t kPaddedSide = kMapSize + 2;
 constexpr int32_t kPaddedCount = kPaddedSide * kPaddedSide;
 
+static_assert(kPaddedCount <= 0xFFFF, "padded cell indices fit 16 bits");
+static_assert(kMaxSamples < 0xFFFF, "one search number per sample fits 16 bits");
+
 int32_t padded(int32_t cell) { return (cell / kMapSize + 1) * kPaddedSide + (cell % kMapSize + 1); }
 int32_t unpadded(int32_t p) { return (p / kPaddedSide - 1) * kMapSize + (p % kPaddedSide - 1); }
 
 // Neighbour offsets in the fixed order (x+1, y), (x-1, y), (x, y+1), (x, y-1).
 constexpr int32_t kStep[4] = {1, -1, kPaddedSide, -kPaddedSide};
 
+// Breadth-first search over the road cells. One 16-bit mark per padded cell: cells without a
+// road hold kNotRoad, every other cell the number of the last search that reached it, so a
+// single comparison with the current search number means "a road cell not yet reached". A
+// fresh number stands for resetting every visited mark; a pass runs at most 360 searches.
 struct RoadSearch {
-    std::vector<uint8_t> road = std::vector<uint8_t>(kPaddedCount, 0);
-    std::vector<uint32_t> seen = std::vector<uint32_t>(kPaddedCount, 0);  // search number that reached it
-    std::vector<int32_t> from = std::vector<int32_t>(kPaddedCount, -1);
-    std::vector<int32_t> queue = std::vector<int32_t>(kPaddedCount, 0);
-    uint32_t searches = 0;
+    static constexpr uint16_t kNotRoad = 0xFFFF;
+    std::vector<uint16_t> mark = std::vector<uint16_t>(kPaddedCount, kNotRoad);
+    std::vector<uint16_t> from = std::vector<uint16_t>(kPaddedCount, 0);
+    std::vector<uint16_t> queue = std::vector<uint16_t>(kPaddedCount, 0);
+    uint16_t searches = 0;
 
     // Appends the path from cell a to cell b (both included, a first) to out and returns true,
-    // or returns false when b cannot be reached. A fresh search number stands for resetting
-    // every visited mark.
+    // or returns false when b cannot be reached.
     bool find(int32_t a, int32_t b, std::vector<int32_t>& out) {
-        const int32_t pa = padded(a), pb = padded(b);
-        const uint32_t mark = ++searches;
+        const uint16_t pa = static_cast<uint16_t>(padded(a)), pb = static_cast<uint16_t>(padded(b));
+        const uint16_t current = ++searches;
+        uint16_t* m = mark.data();
+        uint16_t* parent = from.data();
+        uint16_t* fifo = queue.data();
         int32_t head = 0, tail = 0;
-        seen[pa] = mark;
-        queue[tail++] = pa;
-        bool reached = false;
-        while (head < tail && !reached) {
-            const int32_t p = queue[head++];
+        m[pa] = current;
+        fifo[tail++] = pa;
+        while (head < tail) {
+            const int32_t p = fifo[head++];
             for (int32_t k = 0; k < 4; ++k) {
                 const int32_t q = p + kStep[k];
-                if (!road[q] || seen[q] == mark) continue;
-                seen[q] = mark;
-                from[q] = p;
+                if (m[q] >= current) continue;  // no road, or already reached
+                m[q] = current;
+                parent[q] = static_cast<uint16_t>(p);
                 if (q == pb) {
-                    reached = true;
-                    break;
+                    const size_t first = out.size();
+                    for (int32_t c = pb; c != pa; c = parent[c]) out.push_back(unpadded(c));
+                    out.push_back(a);
+                    std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+                    return true;
                 }
-                queue[tail++] = q;
+                fifo[tail++] = static_cast<uint16_t>(q);
             }
         }
-        if (!reached) return false;
-        const size_t first = out.size();
-        for (int32_t p = pb; p != pa; p = from[p]) out.push_back(unpadded(p));
-        out.push_back(a);
-        std::reverse(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
-        return true;
+        return false;
     }
 };
 
@@ -66,16 +72,27 @@ bool inDistrictWith(const City& city, const Cell& cell, DistrictPolicy policy) {
            (city.districtPolicies[cell.district] & static_cast<uint8_t>(policy)) != 0;
 }
 
-bool busStopNear(const City& city, int32_t x, int32_t y) {
-    const int32_t y0 = std::max(0, y - kTransitReach), y1 = std::min(kMapSize - 1, y + kTransitReach);
-    const int32_t x0 = std::max(0, x - kTransitReach), x1 = std::min(kMapSize - 1, x + kTransitReach);
-    for (int32_t cy = y0; cy <= y1; ++cy) {
-        for (int32_t cx = x0; cx <= x1; ++cx) {
-            if (city.cells[cellIndex(cx, cy)].hasBusStop) return true;
+// Bus stops counted over rectangles in constant time (a summed-area table), for the question
+// "is there a stop within Chebyshev distance 5 of this home" of every sample.
+struct StopCounts {
+    static constexpr int32_t kSide = kMapSize + 1;
+    std::vector<int32_t> sums = std::vector<int32_t>(static_cast<size_t>(kSide) * kSide, 0);
+
+    void count(const std::vector<Cell>& cells) {
+        for (int32_t y = 0; y < kMapSize; ++y) {
+            for (int32_t x = 0; x < kMapSize; ++x) {
+                sums[(y + 1) * kSide + (x + 1)] = (cells[cellIndex(x, y)].hasBusStop ? 1 : 0) + sums[y * kSide + (x + 1)] +
+                                                  sums[(y + 1) * kSide + x] - sums[y * kSide + x];
+            }
         }
     }
-    return false;
-}
+
+    bool near(int32_t x, int32_t y) const {
+        const int32_t x0 = std::max(0, x - kTransitReach), x1 = std::min(kMapSize - 1, x + kTransitReach) + 1;
+        const int32_t y0 = std::max(0, y - kTransitReach), y1 = std::min(kMapSize - 1, y + kTransitReach) + 1;
+        return sums[y1 * kSide + x1] - sums[y0 * kSide + x1] - sums[y1 * kSide + x0] + sums[y0 * kSide + x0] > 0;
+    }
+};
 
 }  // namespace
 
@@ -130,7 +147,11 @@ void City::simulateCommuterTraffic() {
         const float tripWeight = static_cast<float>(weight);
 
         RoadSearch search;
-        for (int32_t i = 0; i < kCellCount; ++i) search.road[padded(i)] = cells[i].road != RoadKind::none ? 1 : 0;
+        StopCounts stops;  // only read when a depot works
+        if (hasDepot) stops.count(cells);
+        for (int32_t i = 0; i < kCellCount; ++i) {
+            if (cells[i].road != RoadKind::none) search.mark[padded(i)] = 0;
+        }
 
         // Kept paths, flattened: cells of path k are pathCells[pathStart[k] .. pathStart[k + 1]).
         std::vector<int32_t> pathCells, pathStart, pathHome;
@@ -147,7 +168,7 @@ void City::simulateCommuterTraffic() {
             const Building& home = buildings[homeIndex];
             const Building& work = buildings[workIndex];
 
-            if (hasDepot && busStopNear(*this, home.x, home.y)) {
+            if (hasDepot && stops.near(home.x, home.y)) {
                 const Cell& homeCell = cells[cellIndex(home.x, home.y)];
                 const float share = inDistrictWith(*this, homeCell, DistrictPolicy::transitFirst) ? 0.585f : 0.45f;
                 if (unitHash(seed + 3u, static_cast<uint32_t>(s), step) < share) {
