@@ -1,6 +1,7 @@
 #include "game/gameplay.h"
 
 #include "game/app.h"
+#include "game/tutorial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,7 +75,7 @@ void App::startNewGame() {
     notify(city.lastResult);
     screen = Screen::game;
     lastEventCount = city.eventCounter;
-    // The tutorial starts here (when the settings do not mark it done) once it exists.
+    if (!settings.tutorialDone) startTutorial(*this);
 }
 
 void App::buildDemoCity(int32_t steps) {

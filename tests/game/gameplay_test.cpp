@@ -329,6 +329,14 @@ TEST_F(Gameplay, NewGameResetsToolsCameraAndSpeed) {
     EXPECT_EQ(app.lastEventCount, app.city.eventCounter);
     EXPECT_EQ(app.districtBrush, 5);  // kept
     EXPECT_EQ(app.stepAccumulator, 12.0f);
+    EXPECT_EQ(app.tutorialStep, -1);  // the settings mark the tour done
+    // A player who has not finished the tour gets it with a new city; the demo never does.
+    app.settings.tutorialDone = 0;
+    app.startNewGame();
+    EXPECT_EQ(app.tutorialStep, 0);
+    app.buildDemoCity(0);
+    EXPECT_EQ(app.tutorialStep, -1);
+    EXPECT_EQ(app.settings.tutorialDone, 0);
 }
 
 TEST_F(Gameplay, DemoCityLayoutThroughThePlayersCommands) {
