@@ -5,6 +5,8 @@
 #include "foundation/logo.h"
 #include "game/paths.h"
 #include "platform/files.h"
+#include "render/building_meshes.h"
+#include "render/traffic.h"
 
 #include <cstdio>
 
@@ -38,7 +40,10 @@ bool App::init(std::string& log, const std::string& preferenceFolder) {
     if (!initUiContext(uiContext, &textRenderer, &log)) return false;
     logoTexture = createLogoTexture(256, nullptr, nullptr);
     if (!initSceneRenderer(sceneRenderer, log)) return false;
+    // The world renderer's colour tables, written once before the first frame.
     initDistrictColors();
+    initBuildingPalettes();
+    initCarColors();
     city.generate(seed);
     ready = 1;
     camera.targetX = 384;

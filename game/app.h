@@ -14,6 +14,7 @@
 #include "launcher/update.h"
 #include "render/frame_view.h"
 #include "render/scene_renderer.h"
+#include "render/traffic.h"
 #include "render/world_meshes.h"
 
 #include <cstdint>
@@ -40,7 +41,7 @@ struct App {
     Rect tutorialBox;  // the tutorial panel's rectangle this frame
     City city;
     SceneMeshes sceneMeshes;
-    // The visual traffic joins here once it exists.
+    Traffic traffic;
     SceneRenderer sceneRenderer;
     AudioEngine audio;
     TextRenderer textRenderer;

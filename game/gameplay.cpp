@@ -48,7 +48,7 @@ bool App::loadGame() {
     openPanel = 0;
     clearSelection();
     cancelDrag();
-    // The visual traffic is cleared here once it exists.
+    clearTraffic(traffic);
     lastEventCount = city.eventCounter;
     notify(static_cast<uint8_t>(MessageCode::gameLoaded), 0);
     return true;
@@ -71,7 +71,7 @@ void App::startNewGame() {
     gameSpeed = 1;
     clearSelection();
     cancelDrag();
-    // The visual traffic is cleared here once it exists.
+    clearTraffic(traffic);
     notify(city.lastResult);
     screen = Screen::game;
     lastEventCount = city.eventCounter;
@@ -110,7 +110,9 @@ void App::buildDemoCity(int32_t steps) {
         for (int32_t x = 41; x <= 44; ++x) city.setDistrict(x, y, 1);
 
     for (int32_t i = 0; i < steps; ++i) city.simulateStep();
-    // The visual traffic is filled here (300 updates of 0.1 s at population 400) once it exists.
+    // Cars already on the streets when the picture opens.
+    clearTraffic(traffic);
+    for (int32_t i = 0; i < 300; ++i) updateTraffic(traffic, city, 0.1f, 400);
 
     gameSpeed = 0;
     camera.targetX = kDemoTarget;
@@ -172,10 +174,18 @@ void App::updateGameplay(const InputState& input, float dt) {
         if (stepsRun > 0) refreshSelection();
     }
 
-    // 5. The visual traffic is advanced here by gameSeconds once it exists.
+    // 5. The visual traffic moves in game time (standing still while paused).
+    int32_t population = 0;
+    if (city.historyLength > 0) {
+        const uint32_t last = std::min<uint32_t>(city.historyLength, kHistoryCapacity) - 1;
+        const float latest = city.history[static_cast<size_t>(HistorySeries::population)][last];
+        population = std::isfinite(latest) ? static_cast<int32_t>(std::clamp(latest, -2.0e9f, 2.0e9f)) : 0;
+    }
+    updateTraffic(traffic, city, gameSeconds, population);
 
-    // 6. World meshes.
+    // 6. World meshes, then the vehicles over them.
     rebuildWorldMeshes(sceneMeshes, city);
+    rebuildVehicleMesh(sceneMeshes, city, traffic);
 
     // 7. The notification counts down in real time.
     if (notification.timeLeft > 0.0f) notification.timeLeft -= dt;

@@ -171,8 +171,10 @@ TEST_F(Gameplay, SaveThenLoadRestoresTheCity) {
     app.selectAt(3, 3);
     app.openPanel = 2;
     app.pauseMenuOpen = 1;  // F9 is honoured under the menu and closes it
+    app.traffic.vehicles.resize(3);
     const uint32_t counter = app.city.eventCounter;
     gameFrame({KeySlot::f9});
+    EXPECT_TRUE(app.traffic.vehicles.empty()) << "the cars of the replaced city are gone";
     EXPECT_EQ(app.notification.code, m(MessageCode::gameLoaded));
     EXPECT_NEAR(app.notification.timeLeft, 6.0f - 0.016f, 1e-5f);  // posted, then this frame's count-down
     EXPECT_EQ(app.city.money, money);
@@ -311,7 +313,9 @@ TEST_F(Gameplay, NewGameResetsToolsCameraAndSpeed) {
     app.selectAt(4, 4);
     app.districtBrush = 5;
     app.stepAccumulator = 12.0f;
+    app.traffic.vehicles.resize(2);
     app.startNewGame();
+    EXPECT_TRUE(app.traffic.vehicles.empty());
     EXPECT_EQ(app.tool + app.category + app.overlay + app.openPanel + app.pauseMenuOpen, 0);
     EXPECT_EQ(app.sceneMeshes.overlayMode, 0);
     EXPECT_EQ(app.gameSpeed, 1);
@@ -325,6 +329,14 @@ TEST_F(Gameplay, NewGameResetsToolsCameraAndSpeed) {
     EXPECT_EQ(app.lastEventCount, app.city.eventCounter);
     EXPECT_EQ(app.districtBrush, 5);  // kept
     EXPECT_EQ(app.stepAccumulator, 12.0f);
+    EXPECT_EQ(app.tutorialStep, -1);  // the settings mark the tour done
+    // A player who has not finished the tour gets it with a new city; the demo never does.
+    app.settings.tutorialDone = 0;
+    app.startNewGame();
+    EXPECT_EQ(app.tutorialStep, 0);
+    app.buildDemoCity(0);
+    EXPECT_EQ(app.tutorialStep, -1);
+    EXPECT_EQ(app.settings.tutorialDone, 0);
 }
 
 TEST_F(Gameplay, DemoCityLayoutThroughThePlayersCommands) {
@@ -387,9 +399,15 @@ TEST_F(Gameplay, DemoCityAfterSixtyStepsIsAPlayableCity) {
     // The demo's events stay unshown: the welcome message is still the notification.
     EXPECT_EQ(app.lastEventCount, city.eventCounter);
     EXPECT_EQ(app.notification.code, m(MessageCode::welcome));
+    // Cars are already driving; paused, they stand still.
+    ASSERT_FALSE(app.traffic.vehicles.empty());
+    const Vehicle first = app.traffic.vehicles.front();
     // One game frame later it is still on the game screen.
     gameFrame({});
     EXPECT_EQ(app.screen, Screen::game);
+    ASSERT_FALSE(app.traffic.vehicles.empty());
+    EXPECT_EQ(app.traffic.vehicles.front().progress, first.progress);
+    EXPECT_EQ(app.traffic.vehicles.front().toX, first.toX);
     std::printf("demo city after 60 steps: money %.0f, %zu buildings, population %u, mission %d, all done %d\n",
                 city.money, city.buildings.size(), city.population, city.missionIndex, city.allMissionsComplete);
 }
