@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the release programs and gathers the installed file set into one folder, out/package/
+# (or the folder given as the first argument): the setup program together with every file it
+# installs (the game program, the music, README.txt and LICENSE.txt), flat and with the
+# programs stripped. Run the setup program from that folder, or hand the folder on as it is.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+package=${1:-$root/out/package}
+bash scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLMORA_TESTS=OFF -DVELLMORA_BENCHMARKS=OFF
+cmake --build build/release -j "$(nproc)"
+
+rm -rf "$package"
+cmake --install build/release --prefix "$package" --strip
+
+# The setup program refuses to run without its whole set: check the folder the same way.
+missing=0
+for name in Vellmora-setup Vellmora music1.mp3 music2.mp3 music3.mp3 README.txt LICENSE.txt; do
+  if [ ! -s "$package/$name" ]; then
+    echo "package: $name is missing from $package" >&2
+    missing=1
+  fi
+done
+[ "$missing" -eq 0 ] || exit 1
+echo "Package ready in $package:"
+ls -l "$package"
