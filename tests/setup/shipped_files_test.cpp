@@ -14,9 +14,11 @@ namespace {
 
 const std::string kAssetFolder = std::string(VELLMORA_SOURCE_DIR) + "/assets/";
 
+#ifdef VELLMORA_PROGRAM_DIR
 bool isAsset(const std::string& name) {
     return name.size() > 4 && (name.compare(name.size() - 4, 4, ".mp3") == 0 || name.compare(name.size() - 4, 4, ".txt") == 0);
 }
+#endif
 
 TEST(ShippedFiles, TheBuildFolderHoldsTheCompleteSetBesideTheSetupProgram) {
 #ifndef VELLMORA_PROGRAM_DIR
