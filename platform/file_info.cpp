@@ -1,5 +1,7 @@
 #include "platform/file_info.h"
 
+#include "platform/utf16.h"
+
 #include <ctime>
 
 #ifdef _WIN32
@@ -11,19 +13,9 @@
 #include <sys/types.h>
 #include <windows.h>
 
-namespace {
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count > 0 ? count : 0), L'\0');
-    if (count > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
-    return wide;
-}
-}  // namespace
-
 bool queryFileInfo(const std::string& path, FileInfo& info) {
     struct _stat64 status {};
-    if (_wstat64(widen(path).c_str(), &status) != 0) return false;
+    if (_wstat64(widenUtf8(path).c_str(), &status) != 0) return false;
     info.size = static_cast<int64_t>(status.st_size);
     info.modified = static_cast<int64_t>(status.st_mtime);
     info.regular = (status.st_mode & _S_IFMT) == _S_IFREG;

@@ -1,5 +1,7 @@
 #include "platform/launch.h"
 
+#include "platform/utf16.h"
+
 #ifdef _WIN32
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -8,21 +10,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
-namespace {
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count > 0 ? count : 0), L'\0');
-    if (count > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
-    return wide;
-}
-}  // namespace
-
 // The wide form of the shell call, so that folders with non-ASCII names (a user profile named
 // in any language) reach the shell intact from our UTF-8 paths.
 bool shellOpenPath(const std::string& path, bool hidden) {
     const HINSTANCE result =
-        ShellExecuteW(nullptr, L"open", widen(path).c_str(), nullptr, nullptr, hidden ? SW_HIDE : SW_SHOWNORMAL);
+        ShellExecuteW(nullptr, L"open", widenUtf8(path).c_str(), nullptr, nullptr, hidden ? SW_HIDE : SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/utf16.h"
+
 #include <filesystem>
 
 #ifdef _WIN32
@@ -65,21 +67,12 @@ std::string absolutePath(const std::string& path) {
 
 #ifdef _WIN32
 
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (count <= 0) return std::wstring();
-    std::wstring out(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &out[0], count);
-    return out;
-}
-
 bool createProcess(const std::string& path, const std::vector<std::string>& arguments,
                    const std::string& workingFolder, bool hideWindow, PROCESS_INFORMATION& info) {
     const std::string program = absolutePath(path);
-    const std::wstring application = widen(program);
-    std::wstring commandLine = widen(windowsCommandLine(program, arguments));
-    const std::wstring folder = widen(absolutePath(workingFolder));
+    const std::wstring application = widenUtf8(program);
+    std::wstring commandLine = widenUtf8(windowsCommandLine(program, arguments));
+    const std::wstring folder = widenUtf8(absolutePath(workingFolder));
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;

@@ -1,5 +1,7 @@
 #include "platform/shortcut.h"
 
+#include "platform/utf16.h"
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -210,22 +212,13 @@ std::string nativePath(std::string path) {
     return path;
 }
 
-std::string narrow(const wchar_t* text) {
-    const int count = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (count <= 1) return std::string();
-    std::string out(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], count, nullptr, nullptr);
-    out.resize(static_cast<size_t>(count - 1));
-    return out;
-}
-
 // Windows PowerShell by its full path in the system folder, never found through a search that
 // would also look beside the setup program.
 std::string powerShellPath() {
     wchar_t system[MAX_PATH];
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return std::string();
-    return narrow(system) + "\\WindowsPowerShell\\v1.0\\powershell.exe";
+    return narrowUtf16(system) + "\\WindowsPowerShell\\v1.0\\powershell.exe";
 }
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/temp_folder.h"
 
+#include "platform/utf16.h"
+
 #ifdef _WIN32
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -11,36 +13,17 @@
 
 #include <cstdlib>
 
-namespace {
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(count > 0 ? count : 0), L'\0');
-    if (count > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
-    return wide;
-}
-
-std::string narrow(const wchar_t* text) {
-    const int count = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (count <= 1) return std::string();
-    std::string utf8(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &utf8[0], count, nullptr, nullptr);
-    utf8.resize(static_cast<size_t>(count - 1));
-    return utf8;
-}
-}  // namespace
-
 char nativePathSeparator() { return '\\'; }
 
 std::string temporaryFolder() {
     const wchar_t* value = _wgetenv(L"TEMP");
-    return value ? narrow(value) : std::string(".");
+    return value ? narrowUtf16(value) : std::string(".");
 }
 
 std::string privateTemporaryFolder() { return temporaryFolder(); }
 
 std::FILE* createNewFile(const std::string& path) {
-    HANDLE handle = CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(widenUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd == -1) {

@@ -1,5 +1,7 @@
 #include "platform/user_folders.h"
 
+#include "platform/utf16.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -26,24 +28,6 @@ std::string appendFolder(const std::string& folder, const std::string& name) {
 }
 
 #ifdef _WIN32
-
-std::string narrow(const wchar_t* text) {
-    const int count = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (count <= 1) return std::string();
-    std::string out(static_cast<size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], count, nullptr, nullptr);
-    out.resize(static_cast<size_t>(count - 1));
-    return out;
-}
-
-std::wstring widen(const char* text) {
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (count <= 1) return std::wstring();
-    std::wstring out(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, &out[0], count);
-    out.resize(static_cast<size_t>(count - 1));
-    return out;
-}
 
 std::string variableOrDot(const char* name) {
     std::string value = environmentText(name);
@@ -76,9 +60,9 @@ std::string withoutTrailingSlashes(std::string path) {
 #ifdef _WIN32
 
 std::string environmentText(const char* name) {
-    const std::wstring wideName = widen(name);
+    const std::wstring wideName = widenUtf8(name);
     const wchar_t* value = _wgetenv(wideName.c_str());
-    return value ? narrow(value) : std::string();
+    return value ? narrowUtf16(value) : std::string();
 }
 
 std::string homeFolder() { return variableOrDot("USERPROFILE"); }

@@ -69,19 +69,12 @@ void pushBox(VertexList& list, const Vec3& minCorner, const Vec3& maxCorner, con
     pushQuad(list, {x1, y0, z0}, {x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {0, 0, -1}, color, emissive, material);
 }
 
-namespace {
-
-// Ring angles of an n-sided frustum: cos and sin of every side's end angle and middle angle.
-// Tree meshes push thousands of six-sided cones, so the last table is kept: the values are the
-// same ones a fresh evaluation gives.
-struct FrustumRing {
-    int32_t sides = 0;
-    std::vector<float> endCos, endSin, midCos, midSin;
-};
-
 const FrustumRing& frustumRing(int32_t sides) {
-    static FrustumRing ring;
-    if (ring.sides == sides) return ring;
+    constexpr int32_t kCached = 33;
+    static FrustumRing cache[kCached];
+    static FrustumRing uncached;
+    FrustumRing& ring = sides >= 0 && sides < kCached ? cache[sides] : uncached;
+    if (ring.sides == sides && !ring.endCos.empty()) return ring;
     const float n = static_cast<float>(sides);
     const float twoPi = 6.2831855f;
     ring.sides = sides;
@@ -101,8 +94,6 @@ const FrustumRing& frustumRing(int32_t sides) {
     }
     return ring;
 }
-
-}  // namespace
 
 void pushFrustum(VertexList& list, const Vec3& base, float bottomRadius, float height, float topRadius, int32_t sides,
                  const Vec3& color, Material material) {

@@ -26,6 +26,15 @@ enum class Material : int32_t {
 
 using VertexList = std::vector<MeshVertex>;
 
+// Cos and sin of every side's end angle and middle angle of an n-sided ring (n >= 1). Tree and
+// building meshes push tens of thousands of frusta with a handful of side counts, so each table
+// is made once per side count; its values are those of a fresh evaluation.
+struct FrustumRing {
+    int32_t sides = 0;
+    std::vector<float> endCos, endSin, midCos, midSin;
+};
+const FrustumRing& frustumRing(int32_t sides);
+
 void pushVertex(VertexList& list, const MeshVertex& vertex);
 void pushTerrainVertex(VertexList& list, const Vec3& position, const Vec3& normal, const Vec3& color, float emissive,
                        Material material, float u, float v);

@@ -23,38 +23,6 @@ void plainBox(VertexList& out, float x0, float x1, float y0, float y1, float z0,
     pushBox(out, {x0, y0, z0}, {x1, y1, z1}, color, Material::plain, 0.0f);
 }
 
-// Cos and sin of every side's end angle and middle angle, per side count. A dense city pushes
-// tens of thousands of frusta with a handful of side counts, so each table is made once; its
-// values are those of a fresh evaluation.
-struct Ring {
-    std::vector<float> endCos, endSin, midCos, midSin;
-};
-
-const Ring& ringFor(int32_t sides) {
-    constexpr int32_t kCached = 33;
-    static Ring cache[kCached];
-    static Ring uncached;
-    Ring& ring = sides < kCached ? cache[sides] : uncached;
-    if (static_cast<int32_t>(ring.midCos.size()) == sides) return ring;
-    const float n = static_cast<float>(sides);
-    const float twoPi = 6.2831855f;
-    ring.endCos.assign(sides + 1, 1.0f);
-    ring.endSin.assign(sides + 1, 0.0f);
-    ring.midCos.assign(sides, 0.0f);
-    ring.midSin.assign(sides, 0.0f);
-    float a0 = 0.0f;
-    for (int32_t i = 0; i < sides; ++i) {
-        const float a1 = twoPi * static_cast<float>(i + 1) / n;
-        const float mid = (a0 + a1) / 2.0f;
-        ring.endCos[i + 1] = std::cos(a1);
-        ring.endSin[i + 1] = std::sin(a1);
-        ring.midCos[i] = std::cos(mid);
-        ring.midSin[i] = std::sin(mid);
-        a0 = a1;
-    }
-    return ring;
-}
-
 }  // namespace
 
 void addFlatRect(VertexList& out, float x0, float x1, float z0, float z1, float y, const Vec3& color,
@@ -183,7 +151,7 @@ void addSquareFrame(VertexList& out, float centreX, float centreZ, float halfX, 
 void addFrustum(VertexList& out, const Vec3& base, float bottomRadius, float height, float topRadius,
                 int32_t sides, const Vec3& color, Material material, float emissive) {
     if (sides < 1) return;
-    const Ring& ring = ringFor(sides);
+    const FrustumRing& ring = frustumRing(sides);
     const Vec3 apex{base.x, base.y + height, base.z};
     for (int32_t i = 0; i < sides; ++i) {
         const float c0 = ring.endCos[i], s0 = ring.endSin[i];
