@@ -3,6 +3,7 @@
 #include "foundation/gl.h"
 #include "game/hud.h"
 #include "game/paths.h"
+#include "game/pause_menu.h"
 #include "render/scene_renderer.h"
 #include "render/world_meshes.h"
 
@@ -149,8 +150,13 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
     const FrameView view = app.buildFrameView(input, time);
     renderScene(app.sceneRenderer, view, app.sceneMeshes);
     beginUiFrame(app.uiContext, input.width, input.height, uiInputOf(input));
-    if (app.screen == Screen::launcher) drawLauncherScreen(app, input);
-    drawScreenInterface(app, input);
+    // The interface is chosen once: a click that switches the screen shows from the next frame.
+    if (app.screen == Screen::launcher) {
+        drawLauncherScreen(app, input);
+        drawFpsCounter(app, input);
+    } else {
+        drawScreenInterface(app, input);
+    }
     flushUi(app.uiContext);
 
     app.previousInput = input;

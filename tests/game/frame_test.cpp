@@ -215,3 +215,34 @@ TEST_F(Frame, QuitRequestEndsTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen switched by a click shows from the next frame on: the frame of the click draws the
+// screen it began with only.
+TEST_F(Frame, OpenGameOnTheLauncherDrawsTheTitleFromTheNextFrame) {
+    input.width = 1280;
+    input.height = 720;
+    input.pointerX = 640;  // over the Open game button (second of the main page)
+    input.pointerY = 420;
+    app.screen = Screen::launcher;
+    updateFrame(app, input, 0.016f, 0.0f);
+    const size_t launcherOnly = app.uiContext.vertices.size();
+    ASSERT_GT(launcherOnly, 0u);
+
+    input.leftDown = 1;
+    input.leftPressed = 1;
+    updateFrame(app, input, 0.016f, 0.0f);
+    input.leftDown = 0;
+    input.leftPressed = 0;
+    input.leftReleased = 1;
+    updateFrame(app, input, 0.016f, 0.0f);
+    EXPECT_EQ(app.screen, Screen::title);
+    EXPECT_EQ(app.uiContext.vertices.size(), launcherOnly) << "the title screen was drawn over the launcher";
+
+    input.leftReleased = 0;
+    updateFrame(app, input, 0.016f, 0.0f);
+    EXPECT_NE(app.uiContext.vertices.size(), launcherOnly) << "the next frame draws the title";
+}
+
+}  // namespace
