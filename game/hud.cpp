@@ -46,7 +46,14 @@ void drawScreenInterface(App& app, const InputState& input) {
             break;
         case Screen::settings:
             if (app.previousScreen == Screen::game) {
+                // The game interface is only the backdrop here: its buttons (the pause menu's
+                // Load game and Quit to title among them) lie under the settings panel and must
+                // not take a click meant for it.
+                const UiInput live = app.uiContext.input;
+                app.uiContext.input.pressed = 0;
+                app.uiContext.input.released = 0;
                 drawGameUi(app, input);
+                app.uiContext.input = live;
                 fillRect(app.uiContext, Rect{0, 0, static_cast<float>(input.width), static_cast<float>(input.height)},
                          Color{0, 0, 0, 0.35f});
             }

@@ -350,3 +350,32 @@ TEST(ScreenInterface, TheSettingsScreenWinsClicksOverThePauseMenuBeneath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opened from the pause menu, the settings screen lies over the game interface as a backdrop:
+// a click on the settings panel where it has no button of its own must not reach the pause
+// menu's buttons beneath it (loading would throw away the city being played).
+TEST(ScreenInterface, TheGameInterfaceUnderTheSettingsScreenTakesNoClicks) {
+    testing_support::TempDir dir;
+    screen_test::Harness h;
+    h.app.settingsPath = dir.file("settings.ini");
+    h.app.savePath = dir.file("savegame.zrw");
+    h.app.saveExists = 1;
+    h.app.screen = Screen::settings;
+    h.app.previousScreen = Screen::game;
+    h.app.pauseMenuOpen = 1;
+    // Beside the Music volume label, over the pause menu's Load game (500..780, 372..416).
+    h.click(560, 394, drawScreenInterface);
+    EXPECT_EQ(h.app.notification.code, 0) << "the pause menu's Load game was clicked";
+    EXPECT_EQ(h.app.screen, Screen::settings);
+    // Beside the Language label, over Quit to title (500..780, 480..524).
+    h.click(560, 502, drawScreenInterface);
+    EXPECT_EQ(h.app.screen, Screen::settings);
+    EXPECT_EQ(h.app.pauseMenuOpen, 1);
+    // Over the pause menu's Resume (500..780, 264..308), beside the Vertical sync label.
+    h.click(560, 290, drawScreenInterface);
+    EXPECT_EQ(h.app.pauseMenuOpen, 1);
+}
+
+}  // namespace
