@@ -173,6 +173,9 @@ void scanGameFiles(App& app) { app.gameFiles = listGameFiles(app.exeDir); }
 
 void deleteSavedGame(App& app) {
     removeFile(app.savePath);
+    // A save cut short between writing and renaming leaves its temporary copy beside the file;
+    // it holds the same city and goes with it.
+    removeFile(app.savePath + ".tmp");
     FileInfo info;
     app.saveExists = queryFileInfo(app.savePath, info) ? 1 : 0;
 }

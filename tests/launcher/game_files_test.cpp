@@ -95,9 +95,13 @@ TEST(GameFiles, DeleteSavedGame) {
     app.savePath = dir.file("savegame.zrw");
     ASSERT_TRUE(writeSized(app.savePath, 10));
     app.saveExists = 1;
+    // The temporary copy a save interrupted before its rename left behind.
+    ASSERT_TRUE(writeSized(app.savePath + ".tmp", 10));
     deleteSavedGame(app);
     EXPECT_EQ(app.saveExists, 0);
     EXPECT_FALSE(testing_support::readFileBytes(app.savePath).size());
+    struct stat st;
+    EXPECT_NE(stat((app.savePath + ".tmp").c_str(), &st), 0) << "no copy of the deleted city stays";
 
     // A removal that fails leaves the flag set: here the "file" is a folder with content.
     ASSERT_EQ(mkdir(app.savePath.c_str(), 0700), 0);
