@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -164,7 +165,11 @@ void App::applyStateString(const char* text) {
                 city.hour = static_cast<float>(hourValue);
             }
         } else if (key == "dist") {
-            camera.distance = static_cast<float>(std::atof(value.c_str()));
+            // Clamped into the float range first: converting a larger double is undefined. The
+            // camera limits then apply from the next game frame.
+            const double distance = std::atof(value.c_str());
+            camera.distance = static_cast<float>(std::clamp(distance, -static_cast<double>(FLT_MAX),
+                                                            static_cast<double>(FLT_MAX)));
         }
     }
 }

@@ -40,8 +40,8 @@ constexpr const char* kGameVersionText = "0.2";
 void drawLauncherScreen(App& app, const InputState& input);
 // Refills app.gameFiles with the regular files directly inside app.exeDir, sorted by name.
 void scanGameFiles(App& app);
-// Removes the saved game (the result is not examined) and sets saveExists from whether the file
-// is still there.
+// Removes the saved game and any temporary copy an interrupted save left beside it (the results
+// are not examined), and sets saveExists from whether the file is still there.
 void deleteSavedGame(App& app);
 
 // The list's texts: "%lld B" below 1024 (so -1 B too), "%.1f KB" below 1048576, else "%.1f MB".

@@ -124,6 +124,7 @@ TEST_F(StateStringApply, EachKeySetsItsField) {
         {"hour=1e30", [](const App& a) { return a.city.hour == 9.0f; }},
         {"hour=-1", [](const App& a) { return a.city.hour == 9.0f; }},
         {"dist=200.5", [](const App& a) { return a.camera.distance == 200.5f; }},
+        {"dist=1e300", [](const App& a) { return std::isfinite(a.camera.distance); }},
         {" speed=3", [](const App& a) { return a.gameSpeed == 1; }},
         {"speed =3", [](const App& a) { return a.gameSpeed == 1; }},
         {"Speed=3", [](const App& a) { return a.gameSpeed == 1; }},
