@@ -49,4 +49,14 @@ inline bool boundsOfColor(const UiContext& ui, const Color& c, Rect& out) {
     return any;
 }
 
+// Triangles of one colour over the point (a triangle's colour is that of its first vertex).
+inline int coverageOf(const UiContext& ui, const Color& color, float x, float y) {
+    UiContext only;
+    for (size_t i = 0; i + 2 < ui.vertices.size(); i += 3) {
+        if (!sameColor(ui.vertices[i], color)) continue;
+        only.vertices.insert(only.vertices.end(), ui.vertices.begin() + i, ui.vertices.begin() + i + 3);
+    }
+    return coverage(only, x, y);
+}
+
 }  // namespace ui_test

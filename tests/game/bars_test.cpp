@@ -13,19 +13,9 @@
 namespace {
 
 using screen_test::Harness;
+using ui_test::coverageOf;
 
 const Color kPrimaryBody{0.8f, 0.58f, 0.2f, 1};
-
-// Triangles of the colour over the point.
-int coverageOf(const UiContext& ui, const Color& color, float x, float y) {
-    UiContext only;
-    for (size_t i = 0; i + 2 < ui.vertices.size(); i += 3) {
-        if (ui_test::sameColor(ui.vertices[i], color)) {
-            only.vertices.insert(only.vertices.end(), ui.vertices.begin() + i, ui.vertices.begin() + i + 3);
-        }
-    }
-    return ui_test::coverage(only, x, y);
-}
 
 Rect categoryButton(int c) { return Rect{18, 62 + 38.0f * c, 216, 34}; }
 Rect toolButton(int i) { return Rect{18, 340 + 38.0f * i, 216, 34}; }

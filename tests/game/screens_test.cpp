@@ -15,20 +15,12 @@
 
 namespace {
 
+using ui_test::coverageOf;
+
 using screen_test::Harness;
 
 const Color kPrimaryBody{0.8f, 0.58f, 0.2f, 1};
 const Color kDisabledBody{0.28f, 0.28f, 0.29f, 1};
-
-int coverageOf(const UiContext& ui, const Color& color, float x, float y) {
-    UiContext only;
-    for (size_t i = 0; i + 2 < ui.vertices.size(); i += 3) {
-        if (ui_test::sameColor(ui.vertices[i], color)) {
-            only.vertices.insert(only.vertices.end(), ui.vertices.begin() + i, ui.vertices.begin() + i + 3);
-        }
-    }
-    return ui_test::coverage(only, x, y);
-}
 
 bool sameColor(const Color& a, const Color& b) {
     return ui_test::sameColor(UiVertex{0, 0, 0, 0, a.r, a.g, a.b, a.a}, b);

@@ -12,6 +12,8 @@
 
 namespace {
 
+using ui_test::coverageOf;
+
 using screen_test::Harness;
 
 void expectRect(const Rect& r, float x, float y, float w, float h, const char* what) {
@@ -63,16 +65,6 @@ TEST(TutorialLayout, NarrowDrawableShrinksThePanelAndClampsItsPlace) {
     expectRect(big.target, 36, 428, 432, 68, "utilities target");
     EXPECT_FLOAT_EQ(big.panel.w, 960);
     EXPECT_FLOAT_EQ(big.panel.h, 420);
-}
-
-// Triangles of this colour over the point.
-int coverageOf(const UiContext& ui, const Color& color, float x, float y) {
-    UiContext only;
-    for (size_t i = 0; i + 2 < ui.vertices.size(); i += 3) {
-        if (!ui_test::sameColor(ui.vertices[i], color)) continue;
-        only.vertices.insert(only.vertices.end(), ui.vertices.begin() + i, ui.vertices.begin() + i + 3);
-    }
-    return ui_test::coverage(only, x, y);
 }
 
 const Color kDim{0, 0, 0, 0.55f};
