@@ -54,7 +54,9 @@ void drawEndScreen(App& app, const InputState& input) {
     const float w = static_cast<float>(input.width), h = static_cast<float>(input.height);
     fillRect(ui, Rect{0, 0, w, h}, Color{0, 0, 0, 0.55f});
     const CityStats stats = app.city.computeStats();
-    const bool won = app.city.allMissionsComplete != 0;
+    // Bankruptcy always ends the game (the gameplay frame sends a bankrupt city straight back
+    // here), so only a city that is not bankrupt is shown as won and can keep building.
+    const bool won = app.city.allMissionsComplete != 0 && app.city.bankrupt == 0;
     const Rect panel{w / 2 - 270 * s, h / 2 - 190 * s, 540 * s, 380 * s};
     drawPanel(ui, panel, s);
     const float py = panel.y;

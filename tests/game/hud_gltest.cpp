@@ -8,6 +8,7 @@
 #include "game/app.h"
 #include "game/bottom_bar.h"
 #include "game/pause_menu.h"
+#include "game/title_screen.h"
 #include "game/top_bar.h"
 #include "tests/support/gl_context.h"
 
@@ -107,6 +108,32 @@ TEST_F(HudGl, BottomBarMessageOnlyWhileItsTimeRuns) {
     ASSERT_EQ(quads.size(), 1u);
     EXPECT_FLOAT_EQ(quads[0].x, 12);
     EXPECT_FLOAT_EQ(quads[0].y, 650);
+}
+
+// A refused Continue's message under the title's buttons (0.52h + 292s), in the bad colour; no
+// other message of the game shows there.
+TEST_F(HudGl, TitleShowsARefusedLoadUnderItsButtons) {
+    auto underButtons = [](const std::vector<TextQuad>& quads, float y) {
+        std::vector<TextQuad> out;
+        for (const TextQuad& q : quads) {
+            if (q.y == y) out.push_back(q);
+        }
+        return out;
+    };
+    app.notification = Notification{static_cast<uint8_t>(MessageCode::loadFailed), 0, 6.0f};
+    std::vector<TextQuad> shown = underButtons(draw(drawTitleScreen, 1280, 720), 0.52f * 720 + 292);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FLOAT_EQ(shown[0].w, static_cast<float>(measureText(app.uiContext, "No saved game to load.", 17, false)));
+    EXPECT_NEAR(shown[0].x + shown[0].w / 2, 640, 0.5f);
+    EXPECT_LE(shown[0].y + shown[0].h, 720 - 30) << "above the hint line";
+    shown = underButtons(draw(drawTitleScreen, 1920, 1080), 0.52f * 1080 + 292 * 1.5f);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_LE(shown[0].y + shown[0].h, 1080 - 45);
+
+    app.notification.timeLeft = 0;
+    EXPECT_TRUE(underButtons(draw(drawTitleScreen, 1280, 720), 0.52f * 720 + 292).empty());
+    app.notification = Notification{static_cast<uint8_t>(MessageCode::saved), 0, 6.0f};
+    EXPECT_TRUE(underButtons(draw(drawTitleScreen, 1280, 720), 0.52f * 720 + 292).empty());
 }
 
 // The figures drawn left of the buttons: text quads that start right of the Menu button and
