@@ -67,7 +67,9 @@ void drawEndScreen(App& app, const InputState& input) {
     char summary[160];
     formatText(summary, sizeof summary, tr(TextId::endSummary), static_cast<int>(stats.step),
                static_cast<int>(stats.population), static_cast<int>(stats.jobs), truncToInt32(stats.happiness + 0.5f));
-    drawText(ui, w / 2, py + 124 * s, summary, scaledSize(17, s), colorText, alignCenter, false);
+    // Five-digit figures make the line wider than the panel in several languages.
+    drawText(ui, w / 2, py + 124 * s, summary, fitTextSize(ui, summary, scaledSize(17, s), panel.w - 40 * s, false),
+             colorText, alignCenter, false);
 
     const int32_t size = scaledSize(20, s);
     auto at = [&](float top) { return Rect{w / 2 - 140 * s, py + top * s, 280 * s, 46 * s}; };
