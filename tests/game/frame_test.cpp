@@ -60,6 +60,18 @@ protected:
     testing_support::TempDir dir;
     App app;
     InputState input;
+
+    // A press at the pointer in one frame and its release in the next.
+    void clickFrames() {
+        input.leftDown = 1;
+        input.leftPressed = 1;
+        updateFrame(app, input, 0.016f, 0.0f);
+        input.leftDown = 0;
+        input.leftPressed = 0;
+        input.leftReleased = 1;
+        updateFrame(app, input, 0.016f, 0.0f);
+        input.leftReleased = 0;
+    }
 };
 
 TEST_F(Frame, LongFramesReachTheUpdateAsATenthOfASecond) {
@@ -230,17 +242,10 @@ TEST_F(Frame, OpenGameOnTheLauncherDrawsTheTitleFromTheNextFrame) {
     const size_t launcherOnly = app.uiContext.vertices.size();
     ASSERT_GT(launcherOnly, 0u);
 
-    input.leftDown = 1;
-    input.leftPressed = 1;
-    updateFrame(app, input, 0.016f, 0.0f);
-    input.leftDown = 0;
-    input.leftPressed = 0;
-    input.leftReleased = 1;
-    updateFrame(app, input, 0.016f, 0.0f);
+    clickFrames();
     EXPECT_EQ(app.screen, Screen::title);
     EXPECT_EQ(app.uiContext.vertices.size(), launcherOnly) << "the title screen was drawn over the launcher";
 
-    input.leftReleased = 0;
     updateFrame(app, input, 0.016f, 0.0f);
     EXPECT_NE(app.uiContext.vertices.size(), launcherOnly) << "the next frame draws the title";
 }
@@ -260,19 +265,9 @@ TEST_F(Frame, ContinueFromTheTitleStartsWithANewGamesCameraOrShowsTheRefusal) {
     ASSERT_TRUE(app.city.save(app.savePath));
     app.saveExists = 1;
     app.screen = Screen::title;
-    auto clickContinue = [&] {
-        input.pointerX = 640;  // Continue: (480, 434.4, 320, 48)
-        input.pointerY = 458;
-        input.leftDown = 1;
-        input.leftPressed = 1;
-        updateFrame(app, input, 0.016f, 0.0f);
-        input.leftDown = 0;
-        input.leftPressed = 0;
-        input.leftReleased = 1;
-        updateFrame(app, input, 0.016f, 0.0f);
-        input.leftReleased = 0;
-    };
-    clickContinue();
+    input.pointerX = 640;  // Continue: (480, 434.4, 320, 48)
+    input.pointerY = 458;
+    clickFrames();
     ASSERT_EQ(app.screen, Screen::game);
     updateFrame(app, input, 0.016f, 0.0f);
     EXPECT_EQ(app.camera.targetX, 384.0f);
@@ -285,7 +280,7 @@ TEST_F(Frame, ContinueFromTheTitleStartsWithANewGamesCameraOrShowsTheRefusal) {
     testing_support::writeFileBytes(app.savePath, std::vector<unsigned char>{'n', 'o', 'p', 'e'});
     app.screen = Screen::title;
     app.notification = Notification{};
-    clickContinue();
+    clickFrames();
     EXPECT_EQ(app.screen, Screen::title);
     EXPECT_EQ(app.notification.code, static_cast<uint8_t>(MessageCode::loadFailed));
     EXPECT_FLOAT_EQ(app.camera.distance, 330.0f) << "still the title's orbit";

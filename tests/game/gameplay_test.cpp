@@ -174,7 +174,13 @@ TEST_F(Gameplay, SaveThenLoadRestoresTheCity) {
     app.pauseMenuOpen = 1;  // F9 is honoured under the menu and closes it
     app.traffic.vehicles.resize(3);
     const uint32_t counter = app.city.eventCounter;
+    app.camera.yaw = 2.0f;  // the player's own view, which F9 keeps
+    app.camera.pitch = 1.1f;
+    app.camera.distance = 150.0f;
     gameFrame({KeySlot::f9});
+    EXPECT_FLOAT_EQ(app.camera.yaw, 2.0f);
+    EXPECT_FLOAT_EQ(app.camera.pitch, 1.1f);
+    EXPECT_FLOAT_EQ(app.camera.distance, 150.0f);
     EXPECT_TRUE(app.traffic.vehicles.empty()) << "the cars of the replaced city are gone";
     EXPECT_EQ(app.notification.code, m(MessageCode::gameLoaded));
     EXPECT_NEAR(app.notification.timeLeft, 6.0f - 0.016f, 1e-5f);  // posted, then this frame's count-down

@@ -269,7 +269,13 @@ const Scene kScenes[] = {
          a.city.money = 1.0e9;
          a.city.allMissionsComplete = 1;
      }, drawEndScreen},
-    {"settings", [](App& a) { a.settings.language = -1; }, drawSettingsScreen},
+    {"settings", [](App& a) {
+         // The widest values the rows show.
+         a.settings.language = -1;
+         a.settings.resolution = 2;
+         a.settings.musicVolume = 100;
+         a.settings.sfxVolume = 100;
+     }, drawSettingsScreen},
 };
 
 TEST_F(HudGl, EveryFixedWidthTextFitsItsBoxInEveryLanguage) {
