@@ -8,6 +8,8 @@ endif()
 if(VELLMORA_SANITIZE)
   target_compile_options(vellmora_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(vellmora_options INTERFACE -fsanitize=address,undefined)
+  # The standard library's container checks: an index past a container's end stops the run.
+  target_compile_definitions(vellmora_options INTERFACE _GLIBCXX_ASSERTIONS)
 endif()
 target_include_directories(vellmora_options INTERFACE ${PROJECT_SOURCE_DIR})
 

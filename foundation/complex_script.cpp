@@ -109,7 +109,8 @@ std::vector<uint32_t> shapeArabic(const std::vector<uint32_t>& in) {
         const bool joinsBack = (letter->joining == 'R' || letter->joining == 'D') && prev && prev->joining == 'D';
         const bool joinsForward = letter->joining == 'D' && next && next->joining != 'U';
 
-        if (c == kLam && nextIndex == i + 1) {
+        // A lam that ends the text has no neighbour to form a ligature with (nextIndex is n).
+        if (c == kLam && nextIndex < n && nextIndex == i + 1) {
             if (const LamAlefLigature* lig = findLamAlef(in[i + 1])) {
                 out.push_back(joinsBack ? lig->finalForm : lig->isolated);
                 ++i;  // the alef is part of the ligature

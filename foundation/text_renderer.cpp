@@ -41,6 +41,9 @@ const std::vector<FontCandidate> kArabicFonts = {
 const std::vector<FontCandidate> kDevanagariFonts = {
     {"C:/Windows/Fonts/Nirmala.ttc", "C:/Windows/Fonts/NirmalaB.ttc"},
     {"C:/Windows/Fonts/mangal.ttf", "C:/Windows/Fonts/mangal.ttf"},
+    // Debian's Devanagari faces: FreeSans first, as it also has the Latin letters of the Hindi
+    // texts (the game's name, "FPS", "X"), which Noto Sans Devanagari lacks.
+    {"/usr/share/fonts/truetype/freefont/FreeSans.ttf", "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf"},
     {"/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
      "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Bold.ttf"},
 };

@@ -99,13 +99,16 @@ void destroyUiContext(UiContext& ui) {
 void beginUiFrame(UiContext& ui, int32_t width, int32_t height, const UiInput& input) {
     ui.screenWidth = std::max(width, 1);
     ui.screenHeight = std::max(height, 1);
+    // Only the button holding a press clears it, and only in a frame where it is drawn and the
+    // button is released; a press whose button stopped being drawn would otherwise survive its
+    // release and let a later release click it. So a frame after a release (ui.input still holds
+    // the last frame's input) and a frame with the button up start with no held press, also when
+    // a new press comes in the very frame after the release.
+    const bool releasedLastFrame = ui.input.released != 0;
     ui.input = input;
     ui.vertices.clear();
     ui.commands.clear();
-    // Only the button holding a press clears it, and only in a frame where it is drawn and the
-    // button is released; a press whose button stopped being drawn would otherwise survive its
-    // release and let a later release click it.
-    if (!input.down && !input.released) ui.activeId = 0;
+    if (releasedLastFrame || (!input.down && !input.released)) ui.activeId = 0;
 }
 
 void flushUi(UiContext& ui) {

@@ -72,8 +72,8 @@ void destroyUiContext(UiContext& ui);
 
 // Starts a frame: stores the drawable size (at least 1 x 1) and the input and empties both
 // lists, keeping their capacity. A press that is no longer held (left button neither down nor
-// released this frame) is dropped, so a press begun on a screen that has since gone cannot
-// click a button later.
+// released this frame, or released in the previous frame) is dropped, so a press begun on a
+// screen that has since gone cannot click a button later.
 void beginUiFrame(UiContext& ui, int32_t width, int32_t height, const UiInput& input);
 // Draws the frame's batch. An empty frame touches no GL state. Leaves depth test, culling,
 // scissor test and blending disabled, no texture or vertex array bound and the 2D program in

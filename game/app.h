@@ -157,6 +157,8 @@ struct App {
     void saveGame();
     // True when the saved game was loaded; a refused load changes nothing but the message.
     bool loadGame();
+    // The title's Continue: loadGame, and on success the camera a new game starts with.
+    bool continueSavedGame();
     // A new city from a fresh seed, on the game screen.
     void startNewGame();
     // The demo city of scripted runs: a new game built up through the player's commands, then

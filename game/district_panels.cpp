@@ -48,9 +48,15 @@ void drawDistrictPanel(App& app, const Rect& frame, float s) {
     y += 74 * s;
 
     const int32_t size = scaledSize(16, s);
+    // A row's label ends a little before its button: several languages need a smaller size.
+    const float buttonX = right - 164 * s, labelWidth = buttonX - 6 * s - x0;
+    auto drawRowLabel = [&](float rowY, const char* label) {
+        drawText(ui, x0, rowY + 9 * s, label, fitTextSize(ui, label, size, labelWidth, false), colorText, alignLeft,
+                 false);
+    };
     const int32_t tax = city.districtTax[static_cast<size_t>(d)];
-    drawText(ui, x0, y + 9 * s, tr(TextId::tax), size, colorText, alignLeft, false);
-    if (button(ui, kTaxButtonId, Rect{right - 164 * s, y, 150 * s, 36 * s}, tr(kTaxLevels[tax >= 0 && tax <= 2 ? tax : 1]),
+    drawRowLabel(y, tr(TextId::tax));
+    if (button(ui, kTaxButtonId, Rect{buttonX, y, 150 * s, 36 * s}, tr(kTaxLevels[tax >= 0 && tax <= 2 ? tax : 1]),
                true, false, size, false)) {
         city.cycleDistrictTax(d);
     }
@@ -59,8 +65,8 @@ void drawDistrictPanel(App& app, const Rect& frame, float s) {
     for (int32_t i = 0; i < 3; ++i) {
         const Policy& policy = kPolicies[i];
         const bool on = (city.districtPolicies[static_cast<size_t>(d)] & policy.bit) != 0;
-        drawText(ui, x0, y + 9 * s, tr(policy.label), size, colorText, alignLeft, false);
-        if (button(ui, kPolicyIdBase + static_cast<uint32_t>(i), Rect{right - 164 * s, y, 150 * s, 36 * s},
+        drawRowLabel(y, tr(policy.label));
+        if (button(ui, kPolicyIdBase + static_cast<uint32_t>(i), Rect{buttonX, y, 150 * s, 36 * s},
                    tr(on ? TextId::on : TextId::off), true, on, size, false)) {
             city.toggleDistrictPolicy(d, policy.bit);
         }

@@ -127,6 +127,8 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
             break;
         case Screen::title:
             orbitMenuCamera(app, input, dt);
+            // The title shows a refused Continue's message for its time, too.
+            if (app.notification.timeLeft > 0.0f) app.notification.timeLeft -= dt;
             break;
         case Screen::settings:
             // Opened from the game the world stands still: mesh upkeep only.

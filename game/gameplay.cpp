@@ -28,6 +28,16 @@ void advanceHour(City& city, float gameSeconds) {
     }
 }
 
+// The view over the map's centre that a new game, and a game continued from the title, starts
+// with.
+void placeNewGameCamera(Camera& camera) {
+    camera.targetX = kNewGameTarget;
+    camera.targetZ = kNewGameTarget;
+    camera.yaw = kNewGameYaw;
+    camera.pitch = kNewGamePitch;
+    camera.distance = kNewGameDistance;
+}
+
 }  // namespace
 
 void App::setGameSpeed(int32_t speed) { gameSpeed = std::clamp(speed, 0, kMaxGameSpeed); }
@@ -54,6 +64,14 @@ bool App::loadGame() {
     return true;
 }
 
+bool App::continueSavedGame() {
+    // The title's camera is its slow orbit, far out and low; the loaded city starts with the
+    // camera of a new game instead. (F9 in the game keeps the player's camera.)
+    if (!loadGame()) return false;
+    placeNewGameCamera(camera);
+    return true;
+}
+
 void App::startNewGame() {
     seed = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) & 0x7FFFFFFFu);
     city.generate(seed);
@@ -61,11 +79,7 @@ void App::startNewGame() {
     category = static_cast<uint8_t>(ToolCategory::select);
     overlay = static_cast<uint8_t>(OverlayMode::normal);
     openPanel = 0;
-    camera.targetX = kNewGameTarget;
-    camera.targetZ = kNewGameTarget;
-    camera.yaw = kNewGameYaw;
-    camera.pitch = kNewGamePitch;
-    camera.distance = kNewGameDistance;
+    placeNewGameCamera(camera);
     setOverlayMode(sceneMeshes, overlay);
     pauseMenuOpen = 0;
     gameSpeed = 1;

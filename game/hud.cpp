@@ -25,7 +25,8 @@ Rect topBarRect(const InputState& input) {
 
 Rect toolbarRect(const InputState& input) {
     const float s = uiScale(input);
-    return Rect{10 * s, 54 * s, 232 * s, 500 * s};
+    // Tall enough for the lowest button of any category, so no drawn button lets a press through.
+    return Rect{10 * s, 54 * s, 232 * s, (toolbarBottom() - 54) * s};
 }
 
 Rect bottomBarRect(const InputState& input) {

@@ -54,7 +54,9 @@ void drawEndScreen(App& app, const InputState& input) {
     const float w = static_cast<float>(input.width), h = static_cast<float>(input.height);
     fillRect(ui, Rect{0, 0, w, h}, Color{0, 0, 0, 0.55f});
     const CityStats stats = app.city.computeStats();
-    const bool won = app.city.allMissionsComplete != 0;
+    // Bankruptcy always ends the game (the gameplay frame sends a bankrupt city straight back
+    // here), so only a city that is not bankrupt is shown as won and can keep building.
+    const bool won = app.city.allMissionsComplete != 0 && app.city.bankrupt == 0;
     const Rect panel{w / 2 - 270 * s, h / 2 - 190 * s, 540 * s, 380 * s};
     drawPanel(ui, panel, s);
     const float py = panel.y;
@@ -65,7 +67,9 @@ void drawEndScreen(App& app, const InputState& input) {
     char summary[160];
     formatText(summary, sizeof summary, tr(TextId::endSummary), static_cast<int>(stats.step),
                static_cast<int>(stats.population), static_cast<int>(stats.jobs), truncToInt32(stats.happiness + 0.5f));
-    drawText(ui, w / 2, py + 124 * s, summary, scaledSize(17, s), colorText, alignCenter, false);
+    // Five-digit figures make the line wider than the panel in several languages.
+    drawText(ui, w / 2, py + 124 * s, summary, fitTextSize(ui, summary, scaledSize(17, s), panel.w - 40 * s, false),
+             colorText, alignCenter, false);
 
     const int32_t size = scaledSize(20, s);
     auto at = [&](float top) { return Rect{w / 2 - 140 * s, py + top * s, 280 * s, 46 * s}; };

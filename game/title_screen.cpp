@@ -36,7 +36,7 @@ void drawTitleScreen(App& app, const InputState& input) {
     auto at = [&](int row) { return Rect{w / 2 - 160 * s, 0.52f * h + 60 * s * static_cast<float>(row), 320 * s, 48 * s}; };
     if (button(ui, kNewCityId, at(0), tr(TextId::newCity), true, true, size, true)) app.startNewGame();
     if (button(ui, kContinueId, at(1), tr(TextId::continueGame), app.saveExists != 0, false, size, false)) {
-        app.loadGame();
+        app.continueSavedGame();
     }
     if (button(ui, kTutorialId, at(2), tr(TextId::tutorial), true, false, size, false)) {
         app.startNewGame();
@@ -47,6 +47,16 @@ void drawTitleScreen(App& app, const InputState& input) {
         app.previousScreen = Screen::title;
     }
     if (button(ui, kQuitId, at(4), tr(TextId::quit), true, false, size, false)) app.quitRequested = 1;
+
+    // A refused Continue says so under the buttons, as the bottom bar does for F9 in the game.
+    if (notificationVisible(app.notification) &&
+        app.notification.code == static_cast<uint8_t>(MessageCode::loadFailed)) {
+        CityMessage message;
+        message.code = MessageCode::loadFailed;
+        const std::string text = notificationText(message);
+        drawText(ui, w / 2, 0.52f * h + 292 * s, text, fitTextSize(ui, text, scaledSize(17, s), w - 40 * s, false),
+                 colorBad, alignCenter, false);
+    }
 
     drawText(ui, w / 2, h - 30 * s, tr(TextId::controlsHint), scaledSize(15, s), Color{0.85f, 0.82f, 0.74f, 0.90f},
              alignCenter, false);

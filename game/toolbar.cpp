@@ -7,6 +7,8 @@
 #include "game/panels.h"
 #include "game/tools.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kCategoryIdBase = 330;
@@ -16,6 +18,15 @@ constexpr int32_t kCategoryCount = 7;
 constexpr uint8_t kSelectCategory = 0;
 constexpr uint8_t kDistrictsCategory = 5;
 constexpr uint8_t kBulldozeCategory = 6;
+
+// The layout in UI-scale units: the category buttons, then the current category's tools, then
+// the districts category's brush grid of two rows of four.
+constexpr float kCategoryTop = 62, kToolTop = 340, kButtonPitch = 38, kButtonHeight = 34;
+constexpr float kBrushTop = 416, kBrushRowPitch = 34, kBrushHeight = 30;
+// Space between the lowest button and the panel's edge, as above the first one.
+constexpr float kPanelPadding = 8;
+
+float toolButtonTop(int32_t index) { return kToolTop + kButtonPitch * static_cast<float>(index); }
 
 // By tool value 0..20.
 const TextId kToolLabels[] = {
@@ -48,6 +59,18 @@ TextId toolLabel(uint8_t tool) {
     return tool < sizeof kToolLabels / sizeof kToolLabels[0] ? kToolLabels[tool] : TextId::select;
 }
 
+float toolbarBottom() {
+    float bottom = kCategoryTop + kButtonPitch * static_cast<float>(kCategoryCount - 1) + kButtonHeight;
+    for (uint8_t c = 0; c < kCategoryCount; ++c) {
+        if (c == kSelectCategory || c == kBulldozeCategory) continue;
+        uint8_t tools[8];
+        const int32_t count = toolsOfCategory(c, tools, 8);
+        if (count > 0) bottom = std::max(bottom, toolButtonTop(count - 1) + kButtonHeight);
+    }
+    bottom = std::max(bottom, kBrushTop + kBrushRowPitch + kBrushHeight);
+    return bottom + kPanelPadding;
+}
+
 void drawToolbar(App& app, const InputState& input) {
     UiContext& ui = app.uiContext;
     const float s = uiScale(input);
@@ -58,7 +81,7 @@ void drawToolbar(App& app, const InputState& input) {
 
     for (int32_t c = 0; c < kCategoryCount; ++c) {
         const bool current = app.category == c;
-        const Rect r{18 * s, 62 * s + 38 * s * static_cast<float>(c), 216 * s, 34 * s};
+        const Rect r{18 * s, (kCategoryTop + kButtonPitch * static_cast<float>(c)) * s, 216 * s, kButtonHeight * s};
         const TextId label = static_cast<TextId>(static_cast<int32_t>(TextId::select) + c);
         if (button(ui, kCategoryIdBase + static_cast<uint32_t>(c), r, tr(label), true, current, size, current)) {
             app.setCategory(static_cast<uint8_t>(c));
@@ -73,14 +96,14 @@ void drawToolbar(App& app, const InputState& input) {
     const int32_t count = toolsOfCategory(category, tools, 8);
     for (int32_t i = 0; i < count; ++i) {
         const uint8_t t = tools[i];
-        const Rect r{18 * s, 340 * s + 38 * s * static_cast<float>(i), 216 * s, 34 * s};
+        const Rect r{18 * s, toolButtonTop(i) * s, 216 * s, kButtonHeight * s};
         if (button(ui, kToolIdBase + t, r, tr(toolLabel(t)), true, app.tool == t, size, false)) app.setTool(t);
     }
 
     if (category != kDistrictsCategory) return;
     for (int32_t d = 1; d <= 8; ++d) {
-        const Rect r{18 * s + 55 * s * static_cast<float>((d - 1) % 4), 416 * s + 34 * s * static_cast<float>((d - 1) / 4),
-                     51 * s, 30 * s};
+        const Rect r{18 * s + 55 * s * static_cast<float>((d - 1) % 4),
+                     (kBrushTop + kBrushRowPitch * static_cast<float>((d - 1) / 4)) * s, 51 * s, kBrushHeight * s};
         char label[8];
         formatText(label, sizeof label, "%d", d);
         if (button(ui, kDistrictIdBase + static_cast<uint32_t>(d), r, label, true, app.districtBrush == d, size, true)) {

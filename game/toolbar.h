@@ -12,4 +12,9 @@ struct App;
 // The label of a tool; "Select" for select and any value outside 1..20.
 TextId toolLabel(uint8_t tool);
 
+// The bottom of the toolbar's panel in UI-scale units (multiply by the scale): below the lowest
+// button that any category draws (the six services reach 564), so that every drawn button lies
+// inside the area that keeps presses off the map.
+float toolbarBottom();
+
 void drawToolbar(App& app, const InputState& input);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/complex_script.h"
+#include "foundation/localisation.h"
 
 namespace {
 
@@ -46,6 +47,11 @@ const ScriptCase kScriptCases[] = {
     {"lamAlefWithHamzaBelow", ScriptMode::arabic, {0x0644, 0x0625}, {0xFEF9}},
     {"lamAlefMaddaAfterBeh", ScriptMode::arabic, {0x0628, 0x0644, 0x0622}, {0xFEF6, 0xFE91}},
     // A mark between lam and alef prevents the ligature; it stays between them.
+    // A lam that ends the text takes its own forms, never a ligature with what lies beyond it.
+    {"loneLam", ScriptMode::arabic, {0x0644}, {0xFEDD}},
+    // teh sheen ghain yeh lam: final lam after a medial yeh.
+    {"wordEndingInLam", ScriptMode::arabic, {0x062A, 0x0634, 0x063A, 0x064A, 0x0644},
+     {0xFEDE, 0xFEF4, 0xFED0, 0xFEB8, 0xFE97}},
     {"lamFathaAlef", ScriptMode::arabic, {0x0644, 0x064E, 0x0627}, {0xFE8E, 0x064E, 0xFEDF}},
     // beh-seen-meem: initial, medial, final.
     {"threeLetterWord", ScriptMode::arabic, {0x0628, 0x0633, 0x0645}, {0xFEE2, 0xFEB4, 0xFE91}},
@@ -80,6 +86,22 @@ const ScriptCase kScriptCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrepareComplexScript, ::testing::ValuesIn(kScriptCases),
                          [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+
+TEST(ComplexScript, EveryArabicRowGivesTheSameResultWhateverWasPreparedBefore) {
+    const int arabic = static_cast<int>(Language::arabic);
+    std::vector<std::string> first;
+    for (int row = 0; row < kTextCount; ++row) {
+        first.push_back(prepareComplexScript(textTable[row][arabic], ScriptMode::arabic));
+    }
+    // Each row again after every other row, so the memory around its decoded text has held
+    // other rows' letters (an alef beyond a final lam once made a ligature out of nothing).
+    for (int row = 0; row < kTextCount; ++row) {
+        for (int other = 0; other < kTextCount; ++other) {
+            if (other != row) prepareComplexScript(textTable[other][arabic], ScriptMode::arabic);
+        }
+        EXPECT_EQ(prepareComplexScript(textTable[row][arabic], ScriptMode::arabic), first[row]) << "row " << row;
+    }
+}
 
 TEST(ComplexScript, PlainModeIsAnExactCopyEvenOfInvalidBytes) {
     const std::string bad = "a\xFF\xC3" "b\xE4\xB8";

@@ -17,7 +17,7 @@ std::string expectedFont(int language) {
     switch (language) {
         case 10: return "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
         case 11: return "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf";
-        case 13: return "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
+        case 13: return "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
         default: return kDejaVu;
     }
 }
@@ -98,6 +98,7 @@ TEST_F(TextRendererGl, ALanguageWithoutItsFontLogsTheFallbackAndStillDraws) {
     renderer.fontProbe = [](const char* path) {
         const std::string p = path;
         if (p.find("NotoSansDevanagari") != std::string::npos) return false;
+        if (p.find("freefont") != std::string::npos) return false;
         TTF_Font* font = TTF_OpenFont(path, 16);
         if (font) TTF_CloseFont(font);
         return font != nullptr;

@@ -26,6 +26,8 @@ const char* const kZenHei = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 const char* const kJapaneseGothic = "/usr/share/fonts/truetype/fonts-japanese-gothic.ttf";
 const char* const kNoto = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf";
 const char* const kNotoBold = "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Bold.ttf";
+const char* const kFreeSans = "/usr/share/fonts/truetype/freefont/FreeSans.ttf";
+const char* const kFreeSansBold = "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf";
 
 // The fake file system of the font probe: which paths "open", and every path asked.
 std::set<std::string> gOpenable;
@@ -61,6 +63,8 @@ TEST(FontSelection, LanguagesPickTheFirstPairWhoseRegularFileOpens) {
         {10, {kZenHei, kDejaVu}, kZenHei, kZenHei, ScriptMode::plain},
         // A bold file that does not open: the regular file serves as bold.
         {12, {kDejaVu}, kDejaVu, kDejaVu, ScriptMode::arabic},
+        // Hindi prefers the Debian face that also has Latin letters, then Noto.
+        {13, {kFreeSans, kFreeSansBold, kNoto, kNotoBold}, kFreeSans, kFreeSansBold, ScriptMode::devanagari},
         {13, {kNoto, kNotoBold}, kNoto, kNotoBold, ScriptMode::devanagari},
         // Pairs are never mixed: DejaVu's bold without its regular does not join Liberation.
         {3, {kDejaVuBold, kLiberation}, kLiberation, kLiberation, ScriptMode::plain},
@@ -341,9 +345,8 @@ TEST_F(TextCache, FontsOpenOncePerSizeAndWeightAndFailuresAreNotRetried) {
     EXPECT_EQ(renderer.textures.count(textCacheKey("x", 30, 0xFFFFFFFFu, true)), 0u);
 }
 
-// Every character of every text must be in the font its language loads here, or it draws as a
-// box. The Debian Devanagari face carries no Latin letters (the Windows faces do), so the Latin
-// letters of the Hindi texts ("Vellmora", "FPS", key names) are the one known gap.
+// Every character of every text, Latin letters inside Hindi texts too, must be in the font its
+// language loads here, or it draws as a box.
 TEST(TextFonts, EveryLanguageFontHasTheGlyphsOfItsTexts) {
     ASSERT_EQ(TTF_Init(), 0);
     for (int language = 0; language < kLanguageCount; ++language) {
@@ -358,8 +361,6 @@ TEST(TextFonts, EveryLanguageFontHasTheGlyphsOfItsTexts) {
             for (int row = 0; row < kTextCount; ++row) {
                 const std::string prepared = prepareComplexScript(textTable[row][language], renderer.scriptMode);
                 for (uint32_t c : utf8ToUtf32(prepared)) {
-                    const bool latinLetter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-                    if (renderer.scriptMode == ScriptMode::devanagari && latinLetter) continue;
                     if (!TTF_GlyphIsProvided32(font, c)) missing.insert(c);
                 }
             }

@@ -156,6 +156,29 @@ TEST(Button, PressWhoseButtonVanishedCannotClickItLater) {
     EXPECT_EQ(ui.activeId, 0u);
 }
 
+TEST(Button, NewPressInTheFrameAfterAReleaseStartsWithoutTheOldHeldPress) {
+    // The pressed button vanishes in the release frame; the next press comes in the very next
+    // frame, away from every button, and is released later over the place where it is drawn again.
+    Frame gone{at(120, 110, false, false, true)};
+    gone.drawA = false;
+    Frame pressElsewhere{at(400, 400, true, true, false)};
+    pressElsewhere.drawA = false;
+    UiContext ui;
+    auto r = run(ui, {{at(120, 110, true, true, false)}, gone, pressElsewhere, {at(120, 110, true, false, false)},
+                      {at(120, 110, false, false, true)}});
+    for (const Result& each : r) EXPECT_FALSE(each.a);
+    EXPECT_EQ(ui.activeId, 0u);
+
+    // A press on the button itself in the frame after a release still holds and clicks it.
+    UiContext again;
+    r = run(again, {{at(120, 110, false, true, true)}, {at(120, 110, true, true, false)},
+                    {at(120, 110, false, false, true)}});
+    EXPECT_TRUE(r[0].a);
+    EXPECT_FALSE(r[1].a);
+    EXPECT_TRUE(r[2].a);
+    EXPECT_EQ(again.activeId, 0u);
+}
+
 TEST(Button, BodyAndBorderColorsFollowItsState) {
     const Color normal{0.3f, 0.26f, 0.22f, 1};
     const Color primary{0.8f, 0.58f, 0.2f, 1};

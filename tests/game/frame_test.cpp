@@ -60,6 +60,18 @@ protected:
     testing_support::TempDir dir;
     App app;
     InputState input;
+
+    // A press at the pointer in one frame and its release in the next.
+    void clickFrames() {
+        input.leftDown = 1;
+        input.leftPressed = 1;
+        updateFrame(app, input, 0.016f, 0.0f);
+        input.leftDown = 0;
+        input.leftPressed = 0;
+        input.leftReleased = 1;
+        updateFrame(app, input, 0.016f, 0.0f);
+        input.leftReleased = 0;
+    }
 };
 
 TEST_F(Frame, LongFramesReachTheUpdateAsATenthOfASecond) {
@@ -230,19 +242,53 @@ TEST_F(Frame, OpenGameOnTheLauncherDrawsTheTitleFromTheNextFrame) {
     const size_t launcherOnly = app.uiContext.vertices.size();
     ASSERT_GT(launcherOnly, 0u);
 
-    input.leftDown = 1;
-    input.leftPressed = 1;
-    updateFrame(app, input, 0.016f, 0.0f);
-    input.leftDown = 0;
-    input.leftPressed = 0;
-    input.leftReleased = 1;
-    updateFrame(app, input, 0.016f, 0.0f);
+    clickFrames();
     EXPECT_EQ(app.screen, Screen::title);
     EXPECT_EQ(app.uiContext.vertices.size(), launcherOnly) << "the title screen was drawn over the launcher";
 
-    input.leftReleased = 0;
     updateFrame(app, input, 0.016f, 0.0f);
     EXPECT_NE(app.uiContext.vertices.size(), launcherOnly) << "the next frame draws the title";
+}
+
+}  // namespace
+
+namespace {
+
+// Continue on the title through whole frames: the press, the release that loads, the first
+// game frame. The loaded city starts with a new game's camera, not the title's orbit; a refused
+// load keeps the title and its message for the message's time.
+TEST_F(Frame, ContinueFromTheTitleStartsWithANewGamesCameraOrShowsTheRefusal) {
+    input.width = 1280;
+    input.height = 720;
+    app.savePath = dir.file("savegame.zrw");
+    app.city.generate(7);
+    ASSERT_TRUE(app.city.save(app.savePath));
+    app.saveExists = 1;
+    app.screen = Screen::title;
+    input.pointerX = 640;  // Continue: (480, 434.4, 320, 48)
+    input.pointerY = 458;
+    clickFrames();
+    ASSERT_EQ(app.screen, Screen::game);
+    updateFrame(app, input, 0.016f, 0.0f);
+    EXPECT_EQ(app.camera.targetX, 384.0f);
+    EXPECT_EQ(app.camera.targetZ, 384.0f);
+    EXPECT_FLOAT_EQ(app.camera.yaw, 0.8f);
+    EXPECT_FLOAT_EQ(app.camera.pitch, 0.95f);
+    EXPECT_FLOAT_EQ(app.camera.distance, 190.0f);
+
+    // A damaged file: the title stays, with the refusal, which runs out after its 6 s.
+    testing_support::writeFileBytes(app.savePath, std::vector<unsigned char>{'n', 'o', 'p', 'e'});
+    app.screen = Screen::title;
+    app.notification = Notification{};
+    clickFrames();
+    EXPECT_EQ(app.screen, Screen::title);
+    EXPECT_EQ(app.notification.code, static_cast<uint8_t>(MessageCode::loadFailed));
+    EXPECT_FLOAT_EQ(app.camera.distance, 330.0f) << "still the title's orbit";
+    for (int i = 0; i < 59; ++i) updateFrame(app, input, 0.1f, 0.0f);
+    EXPECT_TRUE(notificationVisible(app.notification));
+    updateFrame(app, input, 0.1f, 0.0f);
+    updateFrame(app, input, 0.1f, 0.0f);
+    EXPECT_FALSE(notificationVisible(app.notification));
 }
 
 }  // namespace

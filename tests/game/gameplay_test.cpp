@@ -1,6 +1,7 @@
 // The gameplay frame: clock and steps, the Escape chain, hotkeys, save and load, city events,
 // the end of the game, a new game and the demo city.
 #include "game/gameplay.h"
+#include "game/pause_menu.h"
 #include "tests/game/play_fixture.h"
 #include "tests/support/test_support.h"
 
@@ -173,7 +174,13 @@ TEST_F(Gameplay, SaveThenLoadRestoresTheCity) {
     app.pauseMenuOpen = 1;  // F9 is honoured under the menu and closes it
     app.traffic.vehicles.resize(3);
     const uint32_t counter = app.city.eventCounter;
+    app.camera.yaw = 2.0f;  // the player's own view, which F9 keeps
+    app.camera.pitch = 1.1f;
+    app.camera.distance = 150.0f;
     gameFrame({KeySlot::f9});
+    EXPECT_FLOAT_EQ(app.camera.yaw, 2.0f);
+    EXPECT_FLOAT_EQ(app.camera.pitch, 1.1f);
+    EXPECT_FLOAT_EQ(app.camera.distance, 150.0f);
     EXPECT_TRUE(app.traffic.vehicles.empty()) << "the cars of the replaced city are gone";
     EXPECT_EQ(app.notification.code, m(MessageCode::gameLoaded));
     EXPECT_NEAR(app.notification.timeLeft, 6.0f - 0.016f, 1e-5f);  // posted, then this frame's count-down
@@ -262,6 +269,35 @@ TEST_F(Gameplay, EndOfTheGame) {
         gameFrame({});
         EXPECT_EQ(app.screen, k.after) << int(k.bankrupt) << int(k.allDone) << int(k.keepBuilding);
         EXPECT_EQ(app.selectedCellX, k.after == Screen::gameOver ? -1 : 5);
+    }
+}
+
+// The end screen's Keep building, then the next game frame: a won city stays in the game, a
+// city that is also bankrupt never left the end screen.
+TEST_F(Gameplay, KeepBuildingHoldsOnlyForAWonCityThatIsNotBankrupt) {
+    auto endFrame = [&](bool pressed, bool down, bool released) {
+        input.leftPressed = pressed;
+        input.leftDown = down;
+        input.leftReleased = released;
+        beginUiFrame(app.uiContext, input.width, input.height, uiInputOf(input));
+        drawEndScreen(app, input);
+        input.leftPressed = input.leftReleased = 0;
+    };
+    for (const uint8_t bankrupt : {uint8_t(0), uint8_t(1)}) {
+        app.screen = Screen::game;
+        app.city.keepBuilding = 0;
+        app.city.allMissionsComplete = 1;
+        app.city.bankrupt = bankrupt;
+        gameFrame({});
+        ASSERT_EQ(app.screen, Screen::gameOver);
+        // Keep building's place at 1280 x 720: (500, 422, 280, 46).
+        input.pointerX = 640;
+        input.pointerY = 445;
+        endFrame(true, true, false);
+        endFrame(false, false, true);
+        if (app.screen == Screen::game) gameFrame({});
+        EXPECT_EQ(app.screen, bankrupt ? Screen::gameOver : Screen::game) << int(bankrupt);
+        EXPECT_EQ(app.city.keepBuilding, bankrupt ? 0 : 1) << int(bankrupt);
     }
 }
 

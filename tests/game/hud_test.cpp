@@ -3,13 +3,19 @@
 #include "foundation/localisation.h"
 #include "game/app.h"
 #include "game/hud.h"
+#include "game/toolbar.h"
+#include "tests/foundation/ui_test_support.h"
+#include "tests/game/play_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,8 +172,8 @@ TEST(PointerOverUi, TheFourAreasOnTheGameScreen) {
         {5, 300, false},     // left of the toolbar
         {10, 54, true},      // the toolbar's top-left corner
         {242, 300, false},   // the toolbar's right edge is outside
-        {241.9f, 553.9f, true},
-        {100, 554, false},   // below the toolbar's fixed block
+        {241.9f, 571.9f, true},  // 8 below the lowest services button (564)
+        {100, 572, false},   // below the toolbar's block
         {640, 43.9f, true},  // top bar
         {640, 44, false},
         {640, 636, true},    // bottom bar
@@ -206,6 +212,69 @@ TEST(PointerOverUi, OtherScreensThePauseMenuAndTheTutorialBox) {
     EXPECT_TRUE(isPointerOverUi(app, input));
     input.pointerX = 700;  // the box's right edge
     EXPECT_FALSE(isPointerOverUi(app, input));
+}
+
+// A press and release on the lowest strip of the lowest drawn toolbar button, run as a game
+// frame runs them (the tool sees the pointer before the interface is drawn): the button takes
+// the click, and the map behind it gets nothing, in every category and at two scales.
+struct ToolbarOverMap : testing_support::PlayFixture {
+    // The lowest edge of the toolbar buttons the current category draws.
+    float lowestButtonBottom() {
+        beginUiFrame(app.uiContext, input.width, input.height, UiInput{});
+        drawToolbar(app, input);
+        float bottom = 0;
+        for (const Color& body : {Color{0.3f, 0.26f, 0.22f, 1}, Color{0.8f, 0.58f, 0.2f, 1}}) {
+            Rect r;
+            if (ui_test::boundsOfColor(app.uiContext, body, r)) bottom = std::max(bottom, r.y + r.h);
+        }
+        return bottom;
+    }
+    void frame(bool pressed, bool down, bool released) {
+        input.leftPressed = pressed;
+        input.leftDown = down;
+        input.leftReleased = released;
+        app.updateToolInput(input);
+        beginUiFrame(app.uiContext, input.width, input.height, uiInputOf(input));
+        drawGameUi(app, input);
+        input.leftPressed = input.leftReleased = 0;
+    }
+};
+
+TEST_F(ToolbarOverMap, APressOnTheLowestStripOfEveryButtonNeverReachesTheMap) {
+    app.tutorialStep = -1;
+    app.city.money = 1.0e7;
+    for (const int32_t height : {720, 1080}) {
+        input.height = height;
+        input.width = height * 16 / 9;
+        const float s = uiScale(input);
+        for (uint8_t category = 0; category < 7; ++category) {
+            app.setCategory(category);
+            const uint8_t tool = app.tool;
+            aimAtCell(30, 60);
+            input.pointerX = 60 * s;
+            input.pointerY = lowestButtonBottom() - 1;
+            int32_t cx = -1, cy = -1;
+            ASSERT_TRUE(app.pickCell(input, cx, cy)) << "the map lies behind the button";
+            // Something for the bulldozer to remove.
+            if (category == 6) app.city.placeRoad(cx, cy, RoadKind::street);
+            if (tool != 0) {
+                ASSERT_TRUE(app.canApplyTool(cx, cy)) << int(category) << " could build there";
+            }
+            const std::vector<Cell> cells = app.city.cells;
+            const size_t buildings = app.city.buildings.size();
+            const double money = app.city.money;
+            frame(true, true, false);
+            frame(false, false, true);
+            for (size_t i = 0; i < cells.size(); ++i) {
+                ASSERT_EQ(std::memcmp(&cells[i], &app.city.cells[i], sizeof(Cell)), 0)
+                    << "cell " << i << ", category " << int(category) << ", height " << height;
+            }
+            EXPECT_EQ(app.city.buildings.size(), buildings) << int(category) << ", " << height;
+            EXPECT_EQ(app.city.money, money) << int(category) << ", " << height;
+            EXPECT_EQ(app.selectedCellX, -1) << int(category) << ", " << height;
+            EXPECT_EQ(app.dragging, 0);
+        }
+    }
 }
 
 }  // namespace

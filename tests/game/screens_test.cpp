@@ -291,22 +291,30 @@ TEST(EndScreen, PanelSpansItsRowsAndMainMenuReachesBelowIt) {
     EXPECT_EQ(h.app.screen, Screen::title);
 }
 
-TEST(EndScreen, AWonGameCanKeepBuildingEvenWhenAlsoBankrupt) {
-    Harness h;
-    h.app.screen = Screen::gameOver;
-    h.app.pauseMenuOpen = 1;
-    h.app.city.allMissionsComplete = 1;
-    h.app.city.bankrupt = 1;
-    h.frame(drawEndScreen);
-    EXPECT_GE(coverageOf(h.app.uiContext, kPrimaryBody, 510, 170 + 260), 1);
-    EXPECT_EQ(coverageOf(h.app.uiContext, kPrimaryBody, 510, 170 + 315), 0);
-    h.click(endButton(252), drawEndScreen);
-    EXPECT_EQ(h.app.city.keepBuilding, 1);
-    EXPECT_EQ(h.app.screen, Screen::game);
-    h.app.screen = Screen::gameOver;
-    h.click(endButton(368), drawEndScreen);
-    EXPECT_EQ(h.app.screen, Screen::title);
-    EXPECT_EQ(h.app.pauseMenuOpen, 0);
+TEST(EndScreen, OnlyAWonCityThatIsNotBankruptCanKeepBuilding) {
+    const struct {
+        uint8_t allDone, bankrupt;
+        bool won;
+    } cases[] = {{1, 0, true}, {1, 1, false}, {0, 1, false}};
+    for (const auto& k : cases) {
+        Harness h;
+        h.app.screen = Screen::gameOver;
+        h.app.pauseMenuOpen = 1;
+        h.app.city.allMissionsComplete = k.allDone;
+        h.app.city.bankrupt = k.bankrupt;
+        h.frame(drawEndScreen);
+        const int keepShown = coverageOf(h.app.uiContext, kPrimaryBody, 510, 170 + 260);
+        const int newCityPrimary = coverageOf(h.app.uiContext, kPrimaryBody, 510, 170 + 315);
+        EXPECT_EQ(keepShown >= 1, k.won) << int(k.allDone) << int(k.bankrupt);
+        EXPECT_EQ(newCityPrimary >= 1, !k.won) << int(k.allDone) << int(k.bankrupt);
+        h.click(endButton(252), drawEndScreen);
+        EXPECT_EQ(h.app.city.keepBuilding, k.won ? 1 : 0);
+        EXPECT_EQ(h.app.screen, k.won ? Screen::game : Screen::gameOver);
+        h.app.screen = Screen::gameOver;
+        h.click(endButton(368), drawEndScreen);
+        EXPECT_EQ(h.app.screen, Screen::title);
+        EXPECT_EQ(h.app.pauseMenuOpen, 0);
+    }
 }
 
 TEST(EndScreen, NewCityStartsAGame) {
