@@ -389,81 +389,77 @@ TEST_F(InstallEngine, ATargetThatCannotBeReplacedFailsAsAFileInUseAndKeepsIt) {
     EXPECT_FALSE(fs::exists(target + "/" + setupFileNames[1] + ".part"));
 }
 
-// What a re-install left on the small file system, as the child reports it.
-std::string reinstallReport(const InstallState& state, const std::string& program, const std::string& earlier) {
-    return "page " + std::to_string(static_cast<int>(state.page)) + "\n" + state.errorMessage + "\nearlier program " +
-           (readFile(program) == earlier ? "kept" : "lost") + "\ntemporary copy " +
-           (fs::exists(fs::symlink_status(program + ".part")) ? "left" : "gone") + "\n";
-}
-
-// Installs into `installDir` until the install ends (a few frames for these sizes).
-void installFully(InstallState& state) {
-    std::string missing;
-    scanSourceFiles(state, missing);
-    startInstall(state);
-    for (int i = 0; i < 8 && state.page == SetupPage::installing; ++i) runInstallWork(state);
-}
-
-TEST_F(InstallEngine, AReinstallOnAFullDiskKeepsTheEarlierGoodFile) {
-    const std::string disk = home.root.file("small disk");
-    fs::create_directories(disk);
-    const std::string program = disk + "/Vellmora/" + gameProgramFileName();
+// Re-installs over an earlier install on a small file system of its own (see inPrivateTmpfs).
+struct SmallDisk : InstallEngine {
+    std::string disk;
     std::string skip;
-    const std::string report = inPrivateTmpfs(disk, 1024, [&] {
-        state.installDir = disk + "/Vellmora";
-        makeSourceFiles({300 * 1024, 1000});
-        installFully(state);
-        if (state.page != SetupPage::done) return "the earlier install failed: " + state.errorMessage;
-        const std::string earlier = readFile(program);
+
+    void SetUp() override {
+        InstallEngine::SetUp();
+        disk = home.root.file("small disk");
+        fs::create_directories(disk);
+    }
+
+    // Installs everything until the install ends (a few frames for these sizes).
+    static void installFully(InstallState& install) {
+        std::string missing;
+        scanSourceFiles(install, missing);
+        startInstall(install);
+        for (int i = 0; i < 8 && install.page == SetupPage::installing; ++i) runInstallWork(install);
+    }
+
+    // Installs a game program of `size` bytes, lets `between` change the file system (a text it
+    // returns ends the run with that report), installs a new release of the program of the same
+    // size and reports what that left: the page, its text, the earlier program, the temporary copy.
+    std::string reinstall(size_t size, const std::function<std::string()>& between) {
+        return inPrivateTmpfs(disk, 1024, [&] {
+            state.installDir = disk + "/Vellmora";
+            makeSourceFiles({size, 1000});
+            installFully(state);
+            if (state.page != SetupPage::done) return "the earlier install failed: " + state.errorMessage;
+            const std::string program = state.installDir + "/" + gameProgramFileName();
+            const std::string earlier = readFile(program);
+            const std::string stop = between();
+            if (!stop.empty()) return stop;
+            writeFile(source + "/" + gameProgramFileName(), std::string(size, 'n'));
+            InstallState again;
+            again.sourceDir = state.sourceDir;
+            again.installDir = state.installDir;
+            again.desktopShortcut = again.startMenuShortcut = 0;
+            installFully(again);
+            return "page " + std::to_string(static_cast<int>(again.page)) + "\n" + again.errorMessage +
+                   "\nearlier program " + (readFile(program) == earlier ? "kept" : "lost") + "\ntemporary copy " +
+                   (fs::exists(fs::symlink_status(program + ".part")) ? "left" : "gone") + "\n";
+        }, skip);
+    }
+};
+
+TEST_F(SmallDisk, AReinstallOnAFullDiskKeepsTheEarlierGoodFile) {
+    const std::string report = reinstall(300 * 1024, [&] {
         // Fill the disk, then give back 100 KiB: less than the new program needs.
-        {
-            const std::string filler = disk + "/filler";
-            std::FILE* out = std::fopen(filler.c_str(), "wb");
-            const std::string block(4096, 'f');
-            size_t written = 0;
-            while (out && std::fwrite(block.data(), 1, block.size(), out) == block.size() && std::fflush(out) == 0) {
-                written += block.size();
-            }
-            if (out) std::fclose(out);
-            if (truncate(filler.c_str(), static_cast<off_t>(written > 100 * 1024 ? written - 100 * 1024 : 0)) != 0) {
-                return std::string("the filler cannot be cut");
-            }
+        const std::string filler = disk + "/filler";
+        std::FILE* out = std::fopen(filler.c_str(), "wb");
+        const std::string block(4096, 'f');
+        size_t written = 0;
+        while (out && std::fwrite(block.data(), 1, block.size(), out) == block.size() && std::fflush(out) == 0) {
+            written += block.size();
         }
-        writeFile(source + "/" + gameProgramFileName(), std::string(300 * 1024, 'n'));  // a new release
-        InstallState again;
-        again.sourceDir = state.sourceDir;
-        again.installDir = state.installDir;
-        again.desktopShortcut = again.startMenuShortcut = 0;
-        installFully(again);
-        return reinstallReport(again, program, earlier);
-    }, skip);
+        if (out) std::fclose(out);
+        if (written < 100 * 1024 || truncate(filler.c_str(), static_cast<off_t>(written - 100 * 1024)) != 0) {
+            return std::string("the disk could not be filled");
+        }
+        return std::string();
+    });
     if (!skip.empty()) GTEST_SKIP() << skip;
     EXPECT_EQ(report, "page 5\nThe disk is full or not writable while copying " + std::string(gameProgramFileName()) +
                           ".\nearlier program kept\ntemporary copy gone\n");
 }
 
-TEST_F(InstallEngine, AReinstallOntoAReadOnlyFileSystemKeepsTheEarlierInstall) {
-    const std::string disk = home.root.file("small disk");
-    fs::create_directories(disk);
-    const std::string program = disk + "/Vellmora/" + gameProgramFileName();
-    std::string skip;
-    const std::string report = inPrivateTmpfs(disk, 1024, [&] {
-        state.installDir = disk + "/Vellmora";
-        makeSourceFiles({5000, 1000});
-        installFully(state);
-        if (state.page != SetupPage::done) return "the earlier install failed: " + state.errorMessage;
-        const std::string earlier = readFile(program);
-        if (mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
-            return std::string("skip: the small file system cannot be made read-only: ") + std::strerror(errno);
-        }
-        writeFile(source + "/" + gameProgramFileName(), std::string(5000, 'n'));
-        InstallState again;
-        again.sourceDir = state.sourceDir;
-        again.installDir = state.installDir;
-        again.desktopShortcut = again.startMenuShortcut = 0;
-        installFully(again);
-        return reinstallReport(again, program, earlier);
-    }, skip);
+TEST_F(SmallDisk, AReinstallOntoAReadOnlyFileSystemKeepsTheEarlierInstall) {
+    const std::string report = reinstall(5000, [&] {
+        if (mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0) return std::string();
+        return std::string("skip: the small file system cannot be made read-only: ") + std::strerror(errno);
+    });
     if (!skip.empty()) GTEST_SKIP() << skip;
     EXPECT_EQ(report, "page 5\nCould not write " + std::string(gameProgramFileName()) + " to:\n" + disk +
                           "/Vellmora\n\nIf the game is running, close it, press Back and then Install again.\n"
