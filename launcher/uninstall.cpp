@@ -37,22 +37,43 @@ bool isAbsolutePath(const std::string& path) {
 #endif
 }
 
-// The saved game and settings must survive: an install folder that holds the preference folder
-// (the program put among the user's data, or preferences fallen back to the working folder) is
-// not removed.
-bool holdsPreferenceFolder(const std::string& installFolder, const std::string& prefDir) {
-    if (prefDir.empty()) return false;
+// One element of two resolved paths: letter case counts on POSIX file systems, not on Windows.
+bool sameElement(const fs::path& a, const fs::path& b) {
+#ifdef _WIN32
+    return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+#else
+    return a == b;
+#endif
+}
+
+// True when `folder` (resolved) is the folder at `otherPath` or one of the folders above it, and
+// also when `otherPath` cannot be resolved: then nothing may be removed.
+bool isOrHolds(const fs::path& folder, const std::string& otherPath) {
     std::error_code error;
-    const fs::path install = fs::weakly_canonical(fs::u8path(installFolder), error);
+    const fs::path other = fs::weakly_canonical(fs::absolute(fs::u8path(otherPath), error), error);
     if (error) return true;
-    const fs::path prefs = fs::weakly_canonical(fs::absolute(fs::u8path(prefDir), error), error);
-    if (error) return true;
-    auto p = prefs.begin();
-    for (auto i = install.begin(); i != install.end(); ++i, ++p) {
-        if (i->empty()) continue;  // a trailing separator
-        if (p == prefs.end() || *p != *i) return false;
+    auto o = other.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++o) {
+        if (f->empty()) continue;  // a trailing separator
+        if (o == other.end() || !sameElement(*o, *f)) return false;
     }
     return true;
+}
+
+// The script removes the install folder with everything in it, so a folder that is, or holds,
+// the preference folder (the saved game and settings), one of the user's or the system's own
+// folders, or a file-system root is never handed to it: a home folder that happens to be named
+// like the install folder must survive an uninstall started from it.
+bool isProtectedFolder(const std::string& installFolder, const std::string& prefDir) {
+    std::error_code error;
+    const fs::path install = fs::weakly_canonical(fs::u8path(installFolder), error);
+    if (error || !install.has_relative_path()) return true;
+    std::vector<std::string> folders = protectedUserFolders();
+    if (!prefDir.empty()) folders.push_back(prefDir);
+    for (const std::string& folder : folders) {
+        if (isOrHolds(install, folder)) return true;
+    }
+    return false;
 }
 
 // Writes the script to a file that did not exist before; nothing is left behind on failure.
@@ -168,7 +189,7 @@ std::vector<std::string> posixShortcutFiles() {
 
 void uninstallGame(App& app) {
     const std::string installFolder = checkedInstallFolder(app.exeDir, app.exePath);
-    if (installFolder.empty() || holdsPreferenceFolder(installFolder, app.prefDir)) return;
+    if (installFolder.empty() || isProtectedFolder(installFolder, app.prefDir)) return;
 #ifdef _WIN32
     const std::string folder = toWindowsPath(app.exeDir);
     std::string desktop, startMenu;

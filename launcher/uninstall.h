@@ -10,7 +10,9 @@
 
 struct App;
 
-// Does nothing at all, or writes and starts the script and sets app.quitRequested.
+// Does nothing at all, or writes and starts the script and sets app.quitRequested. Nothing is
+// done for a folder that is, or holds, the preference folder, a file-system root or one of the
+// folders of platform/user_folders.h's protectedUserFolders (the home folder among them).
 void uninstallGame(App& app);
 
 // Every '/' replaced by '\', then every trailing '\' removed.

@@ -33,6 +33,21 @@ bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 
 void setState(App& app, UpdateState state) { app.updateState = static_cast<uint8_t>(state); }
 
+// The fetch limits of a job: the check has an overall deadline, the download (which may be
+// large on a slow line) ends only when it crawls.
+HttpGetOptions jobLimits(const UpdateJob& job) {
+    HttpGetOptions limits;
+    limits.connectTimeoutMs = job.timeoutMs;
+    limits.receiveTimeoutMs = job.timeoutMs;
+    if (job.mode == UpdateJobMode::check) {
+        limits.totalTimeoutMs = job.deadlineMs;
+    } else {
+        limits.lowSpeedBytesPerSecond = kDownloadLowSpeedBytesPerSecond;
+        limits.lowSpeedTimeMs = job.lowSpeedTimeMs;
+    }
+    return limits;
+}
+
 }  // namespace
 
 const std::string& updateManifestAddress() {
@@ -110,7 +125,7 @@ int updateThreadMain(void* block) {
 void runUpdateJob(UpdateJob& job) {
     if (job.mode == UpdateJobMode::download) {
         job.ok = 0;
-        if (!job.downloadPath.empty() && fetchUrl(job.url, nullptr, job.downloadPath, job.timeoutMs)) {
+        if (!job.downloadPath.empty() && fetchUrl(job.url, nullptr, job.downloadPath, jobLimits(job))) {
             std::string hash;
             if (!sha256OfFile(job.downloadPath, hash)) {
                 removeFile(job.downloadPath);
@@ -124,7 +139,7 @@ void runUpdateJob(UpdateJob& job) {
     } else {
         std::string text;
         UpdateInfo info;
-        if (fetchUrlText(job.url, text, job.timeoutMs) && parseUpdateManifest(text, info)) {
+        if (fetchUrlText(job.url, text, jobLimits(job)) && parseUpdateManifest(text, info)) {
             job.manifest = info;
             job.ok = 1;
             std::string hash;
@@ -203,7 +218,7 @@ bool isAllowedUpdateAddress(const std::string& url) {
     return isLoopbackHttp(url);
 }
 
-bool fetchUrl(const std::string& url, std::string* text, const std::string& file, uint32_t timeoutMs) {
+bool fetchUrl(const std::string& url, std::string* text, const std::string& file, const HttpGetOptions& limits) {
     // An older copy must never pass for this download's result.
     if (!file.empty()) removeFile(file);
     if (!isAllowedUpdateAddress(url)) return false;
@@ -227,9 +242,7 @@ bool fetchUrl(const std::string& url, std::string* text, const std::string& file
         }
         return true;
     };
-    HttpGetOptions options;
-    options.connectTimeoutMs = timeoutMs;
-    options.receiveTimeoutMs = timeoutMs;
+    HttpGetOptions options = limits;
     options.noProxy = isLoopbackHttp(url);  // this computer is never reached through a proxy
     bool ok = httpGet(url, options, sink);
     if (out) {
@@ -240,13 +253,13 @@ bool fetchUrl(const std::string& url, std::string* text, const std::string& file
     return ok;
 }
 
-bool fetchUrlText(const std::string& url, std::string& text, uint32_t timeoutMs) {
+bool fetchUrlText(const std::string& url, std::string& text, const HttpGetOptions& limits) {
     text.clear();
-    return fetchUrl(url, &text, std::string(), timeoutMs);
+    return fetchUrl(url, &text, std::string(), limits);
 }
 
-bool fetchUrlToFile(const std::string& url, const std::string& file, uint32_t timeoutMs) {
-    return fetchUrl(url, nullptr, file, timeoutMs);
+bool fetchUrlToFile(const std::string& url, const std::string& file, const HttpGetOptions& limits) {
+    return fetchUrl(url, nullptr, file, limits);
 }
 
 bool findJsonString(std::string_view text, std::string_view key, std::string& value) {

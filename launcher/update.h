@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/http.h"
+
 struct App;
 
 enum class UpdateState : uint8_t {
@@ -48,12 +50,17 @@ struct UpdateJob {
     UpdateInfo manifest;      // check: the manifest read
     std::string localSha256;  // check: hash of localFile, empty when none
     uint32_t timeoutMs = 10000;  // connect and receive time-outs of the fetch
+    // Check: the longest the whole manifest request may take, however the server paces it.
+    uint32_t deadlineMs = 30000;
+    // Download: the fetch ends when it stays below kDownloadLowSpeedBytesPerSecond this long.
+    uint32_t lowSpeedTimeMs = 30000;
 };
 
 constexpr const char* kUpdateBuildDate = "2026-10-30";
 constexpr size_t kManifestTextLimit = 65536;
 // A setup program is a few megabytes; a download that runs past this is not one.
 constexpr uint64_t kUpdateDownloadLimit = 1ull << 30;
+constexpr uint32_t kDownloadLowSpeedBytesPerSecond = 1024;
 
 // The manifest address this program was built with; empty (the default) turns checks off.
 const std::string& updateManifestAddress();
@@ -88,10 +95,12 @@ UpdateState classifyUpdate(const UpdateJob& job, std::string_view buildDate);
 bool isAllowedUpdateAddress(const std::string& url);
 // GET of url. With `text`, the body is appended to it (more than 64 KiB fails). With a non-empty
 // `file`, the body is written to a new file beside it that replaces `file` only when the whole
-// transfer succeeded; otherwise no file is left at either name.
-bool fetchUrl(const std::string& url, std::string* text, const std::string& file, uint32_t timeoutMs = 10000);
-bool fetchUrlText(const std::string& url, std::string& text, uint32_t timeoutMs = 10000);
-bool fetchUrlToFile(const std::string& url, const std::string& file, uint32_t timeoutMs = 10000);
+// transfer succeeded; otherwise no file is left at either name. The time limits come from
+// `limits`; whether a proxy is used is decided here.
+bool fetchUrl(const std::string& url, std::string* text, const std::string& file,
+              const HttpGetOptions& limits = HttpGetOptions());
+bool fetchUrlText(const std::string& url, std::string& text, const HttpGetOptions& limits = HttpGetOptions());
+bool fetchUrlToFile(const std::string& url, const std::string& file, const HttpGetOptions& limits = HttpGetOptions());
 
 // The double-quoted string after `"key"` and the next ':' (no escape processing). False, value
 // untouched, when any part is missing.

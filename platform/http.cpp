@@ -1,5 +1,27 @@
 #include "platform/http.h"
 
+void TransferPace::begin(Clock::time_point now) {
+    start = now;
+    spanStart = now;
+    spanBytes = 0;
+}
+
+bool TransferPace::keepsPace(const HttpGetOptions& options, size_t bytes, Clock::time_point now) {
+    using std::chrono::milliseconds;
+    if (options.totalTimeoutMs > 0 && now - start >= milliseconds(options.totalTimeoutMs)) return false;
+    spanBytes += bytes;
+    if (options.lowSpeedBytesPerSecond == 0 || options.lowSpeedTimeMs == 0) return true;
+    const auto spanMs = std::chrono::duration_cast<milliseconds>(now - spanStart).count();
+    if (spanMs < static_cast<long long>(options.lowSpeedTimeMs)) return true;
+    // Bytes per second below the rate, compared without a division.
+    if (spanBytes * 1000 < static_cast<uint64_t>(options.lowSpeedBytesPerSecond) * static_cast<uint64_t>(spanMs)) {
+        return false;
+    }
+    spanStart = now;
+    spanBytes = 0;
+    return true;
+}
+
 #ifdef _WIN32
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -24,6 +46,8 @@ bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBo
         DWORD connectMs = options.connectTimeoutMs, receiveMs = options.receiveTimeoutMs;
         InternetSetOptionA(session, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof(connectMs));
         InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof(receiveMs));
+        TransferPace pace;
+        pace.begin(TransferPace::Clock::now());
         // WinINet follows redirects itself and refuses one from https to http.
         HINTERNET request = InternetOpenUrlA(session, url.c_str(), nullptr, 0,
                                              INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
@@ -35,15 +59,28 @@ bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBo
                 code != 200) {
                 why = HttpFailure::status;
             } else {
+                // Every receive restarts WinINet's own time-out, so the limits on the whole
+                // transfer are checked here. Asking what has arrived first makes each read return
+                // as soon as there is data, instead of waiting to fill the buffer.
                 char buffer[16384];
                 for (;;) {
+                    DWORD available = 0;
                     DWORD got = 0;
-                    if (!InternetReadFile(request, buffer, sizeof(buffer), &got)) {
+                    if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+                        why = HttpFailure::network;
+                        break;
+                    }
+                    const DWORD want = available == 0 || available > sizeof(buffer) ? DWORD(sizeof(buffer)) : available;
+                    if (!InternetReadFile(request, buffer, want, &got)) {
                         why = HttpFailure::network;
                         break;
                     }
                     if (got == 0) {
                         ok = true;
+                        break;
+                    }
+                    if (!pace.keepsPace(options, got, TransferPace::Clock::now())) {
+                        why = HttpFailure::network;
                         break;
                     }
                     if (!sink(buffer, got)) {
@@ -158,6 +195,18 @@ bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBo
     configured = configured && curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t) == CURLE_OK;
     configured = configured && curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     if (options.noProxy) configured = configured && curl_easy_setopt(c, CURLOPT_NOPROXY, "*") == CURLE_OK;
+    if (options.totalTimeoutMs > 0) {
+        configured = configured &&
+                     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeoutMs)) == CURLE_OK;
+    }
+    if (options.lowSpeedBytesPerSecond > 0 && options.lowSpeedTimeMs > 0) {
+        // libcurl counts the low-speed time in whole seconds.
+        const long seconds = static_cast<long>((options.lowSpeedTimeMs + 999) / 1000);
+        configured = configured &&
+                     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(options.lowSpeedBytesPerSecond)) ==
+                         CURLE_OK;
+        configured = configured && curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, seconds) == CURLE_OK;
+    }
 
     bool ok = false;
     if (!configured) {

@@ -3,6 +3,7 @@
 // error page is never mistaken for the requested data.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,8 +17,30 @@ struct HttpGetOptions {
     uint32_t connectTimeoutMs = 10000;
     // The transfer fails when no data has arrived for this long.
     uint32_t receiveTimeoutMs = 10000;
+    // The whole transfer fails when it has not ended after this long; 0 for no limit. A server
+    // that sends a byte now and then never trips the receive time-out, but this ends it.
+    uint32_t totalTimeoutMs = 0;
+    // The transfer fails when it stays slower than lowSpeedBytesPerSecond for lowSpeedTimeMs;
+    // 0 in either for no limit.
+    uint32_t lowSpeedBytesPerSecond = 0;
+    uint32_t lowSpeedTimeMs = 0;
     // Connect directly even where a proxy is configured (an address on this computer itself).
     bool noProxy = false;
+};
+
+// The total time-out and the low-speed limit of HttpGetOptions, checked each time data arrives,
+// for an HTTP library without such limits of its own (WinINet; libcurl has both). The speed is
+// measured over spans of lowSpeedTimeMs: a span that ends with fewer bytes than the rate asks
+// for fails the transfer, any other starts the next span.
+struct TransferPace {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start;
+    Clock::time_point spanStart;
+    uint64_t spanBytes = 0;
+
+    void begin(Clock::time_point now);
+    // Counts `bytes` that arrived by `now`; false once the transfer broke a limit.
+    bool keepsPace(const HttpGetOptions& options, size_t bytes, Clock::time_point now);
 };
 
 // What went wrong, for logs and tests; the callers act only on the boolean result.

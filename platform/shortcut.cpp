@@ -184,7 +184,7 @@ std::string desktopEntryText(const std::string& targetPath, const std::string& w
     }
     std::string text = "[Desktop Entry]\n";
     text += "Type=Application\n";
-    text += "Version=1.5\n";
+    text += "Version=1.4\n";
     text += "Name=" + desktopStringValue(description) + "\n";
     text += "Comment=" + desktopStringValue(description) + "\n";
     text += "Exec=" + desktopExecArgument(targetPath) + "\n";

@@ -1,8 +1,10 @@
 #include "platform/user_folders.h"
 
+#include "platform/temp_folder.h"
 #include "platform/utf16.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -46,6 +48,11 @@ std::string absoluteVariable(const char* name) {
 std::string configFolder() {
     std::string config = absoluteVariable("XDG_CONFIG_HOME");
     return config.empty() ? appendFolder(homeFolder(), ".config") : config;
+}
+
+std::string cacheFolder() {
+    std::string cache = absoluteVariable("XDG_CACHE_HOME");
+    return cache.empty() ? appendFolder(homeFolder(), ".cache") : cache;
 }
 
 std::string withoutTrailingSlashes(std::string path) {
@@ -126,6 +133,22 @@ std::string applicationMenuFolder() { return appendFolder(userDataFolder(), "app
 const char* shortcutFileExtension() { return ".desktop"; }
 
 #endif
+
+std::vector<std::string> protectedUserFolders() {
+#ifdef _WIN32
+    const std::string candidates[] = {homeFolder(),     desktopFolder(),  environmentText("APPDATA"),
+                                      applicationMenuFolder(), userDataFolder(), temporaryFolder()};
+#else
+    const std::string candidates[] = {homeFolder(),     desktopFolder(), applicationMenuFolder(), userDataFolder(),
+                                      configFolder(),   cacheFolder(),   temporaryFolder()};
+#endif
+    std::vector<std::string> folders;
+    for (const std::string& folder : candidates) {
+        // The "." stand-ins for unset variables are relative and left out.
+        if (!folder.empty() && std::filesystem::u8path(folder).is_absolute()) folders.push_back(folder);
+    }
+    return folders;
+}
 
 std::string desktopFolderFromUserDirs(const std::string& fileText, const std::string& home) {
     std::istringstream lines(fileText);

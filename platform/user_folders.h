@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The value of an environment variable as UTF-8; empty when unset.
 std::string environmentText(const char* name);
@@ -25,6 +26,14 @@ std::string desktopFolder();
 // The folder whose shortcuts make up the application menu. Windows:
 // <APPDATA or ".">/Microsoft/Windows/Start Menu/Programs. Elsewhere: <data>/applications.
 std::string applicationMenuFolder();
+
+// The folders that hold the user's own files and the system's: an uninstaller must never remove
+// one of them, nor a folder that holds one. Windows: USERPROFILE, its desktop, APPDATA, its Start
+// menu, LOCALAPPDATA and TEMP. Elsewhere: the home folder, the file-system root, the desktop, the
+// application menu folder, the XDG data, config and cache base folders and the temporary folder.
+// Only absolute paths are listed (an unset variable protects nothing, rather than the working
+// folder).
+std::vector<std::string> protectedUserFolders();
 
 // ".lnk" on Windows, ".desktop" elsewhere.
 const char* shortcutFileExtension();

@@ -10,8 +10,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 packages=(cmake ninja-build pkg-config g++ libgtest-dev libbenchmark-dev libsdl2-dev
   libsdl2-ttf-dev libgl1-mesa-dri xvfb xauth libcurl4-openssl-dev fonts-dejavu-core
-  fonts-liberation fonts-wqy-zenhei fonts-noto-core fonts-ipafont-gothic fonts-freefont-ttf sox lame xdotool
-  openssl ca-certificates)
+  fonts-liberation fonts-wqy-zenhei fonts-noto-core fonts-ipafont-gothic fonts-freefont-ttf sox lame
+  xdotool openssl ca-certificates desktop-file-utils)
 # npm may come from another nodejs build that conflicts with Debian's npm package.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

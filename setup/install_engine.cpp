@@ -30,14 +30,46 @@ char copyBuffer[kCopyReadSize];
 
 fs::path fsPath(const std::string& utf8) { return fs::u8path(utf8); }
 
+// Each file is written under a temporary name beside its target and only replaces the target
+// once it is complete and on disk, so a failed copy (a full disk, a file in use) leaves an
+// earlier install's file as it was.
+std::string partPath(const InstallState& state, const SourceFile& file) {
+    return joinPath(state.installDir, file.name + ".part");
+}
+
+// Closes and removes the temporary file of a failed copy; only a file this copy created (the
+// stream was opened) is removed.
+void discardPart(InstallState& state, const SourceFile& file) {
+    if (!state.destination.is_open()) return;
+    state.destination.close();
+    removeFile(partPath(state, file));
+}
+
 void failCopy(InstallState& state, const SourceFile& file) {
+    discardPart(state, file);
     state.errorMessage = formatString(tr(TextId::diskFull), file.name.c_str());
     state.page = SetupPage::failed;
 }
 
+void failOpenOrReplace(InstallState& state, const SourceFile& file) {
+    discardPart(state, file);
+    state.errorMessage = formatString(tr(TextId::cannotWrite), file.name.c_str()) + "\n" + state.installDir +
+                         "\n\n" + tr(TextId::closeGameAndRetry);
+    state.page = SetupPage::failed;
+}
+
+// Asks the system to put a closed file's data on disk (a file system may report a full disk
+// only now) before it replaces the target.
+bool syncClosedFile(const std::string& path) {
+    std::FILE* file = openFile(path, "ab");
+    if (!file) return false;
+    const bool synced = syncFile(file);
+    return std::fclose(file) == 0 && synced;
+}
+
 // The installed copy keeps the source's execute bits (the game program must stay runnable) and
 // is always writable by its owner, so that installing again can overwrite it.
-void copyPermissions(const InstallState& state, const SourceFile& file) {
+void copyPermissions(const InstallState& state, const SourceFile& file, const std::string& copy) {
 #ifndef _WIN32
     std::error_code ec;
     const fs::perms source = fs::status(fsPath(joinPath(state.sourceDir, file.name)), ec).permissions();
@@ -45,10 +77,11 @@ void copyPermissions(const InstallState& state, const SourceFile& file) {
     const fs::perms wanted = (source & (fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec)) |
                              fs::perms::owner_read | fs::perms::owner_write;
-    fs::permissions(fsPath(joinPath(state.installDir, file.name)), wanted, fs::perm_options::replace, ec);
+    fs::permissions(fsPath(copy), wanted, fs::perm_options::replace, ec);
 #else
     (void)state;
     (void)file;
+    (void)copy;
 #endif
 }
 
@@ -100,7 +133,18 @@ bool scanSourceFiles(InstallState& state, std::string& missing) {
     return true;
 }
 
+std::string missingFilesMessage(const std::string& name) {
+    return formatString(tr(TextId::filesMissing), name.c_str()) + "\n\n" + tr(TextId::keepSetupBeside);
+}
+
 void startInstall(InstallState& state) {
+    // A failed scan stops at the first missing file: installing the files found before it would
+    // leave a game that cannot run, so the install ends where the scan did, with nothing started.
+    if (state.files.size() < kSetupFileCount) {
+        state.errorMessage = missingFilesMessage(setupFileNames[state.files.size()]);
+        state.page = SetupPage::failed;
+        return;
+    }
     state.installStarted = 1;
     state.errorMessage.clear();
     std::error_code ec;
@@ -128,12 +172,9 @@ void copyFilesStep(InstallState& state) {
             state.source.clear();
             state.destination.clear();
             state.source.open(fsPath(joinPath(state.sourceDir, file.name)), std::ios::in | std::ios::binary);
-            state.destination.open(fsPath(joinPath(state.installDir, file.name)),
-                                   std::ios::out | std::ios::binary | std::ios::trunc);
+            state.destination.open(fsPath(partPath(state, file)), std::ios::out | std::ios::binary | std::ios::trunc);
             if (!state.source.is_open() || !state.destination.is_open()) {
-                state.errorMessage = formatString(tr(TextId::cannotWrite), file.name.c_str()) + "\n" +
-                                     state.installDir + "\n\n" + tr(TextId::closeGameAndRetry);
-                state.page = SetupPage::failed;
+                failOpenOrReplace(state, file);
                 return;
             }
         }
@@ -156,22 +197,31 @@ void copyFilesStep(InstallState& state) {
             if (state.source.bad() || (state.source.fail() && n < static_cast<std::streamsize>(want))) {
                 // The source stopped giving bytes before its end: the copy would be short, so the
                 // file is not marked done.
-                state.errorMessage = formatString(tr(TextId::filesMissing), file.name.c_str()) + "\n\n" +
-                                     tr(TextId::keepSetupBeside);
+                discardPart(state, file);
+                state.errorMessage = missingFilesMessage(file.name);
                 state.page = SetupPage::failed;
                 return;
             }
             if (budget == 0) return;  // the next frame goes on with the same streams
         }
 
-        // The file is complete. Closing flushes its last bytes, which may still fail.
+        // The file is complete. Closing flushes its last bytes, which may still fail, as may
+        // putting them on disk.
         state.source.close();
+        const std::string copy = partPath(state, file);
         state.destination.close();
-        if (state.destination.fail()) {
+        if (state.destination.fail() || !syncClosedFile(copy)) {
+            removeFile(copy);
             failCopy(state, file);
             return;
         }
-        copyPermissions(state, file);
+        copyPermissions(state, file, copy);
+        // A target that cannot be replaced is most likely the running game.
+        if (!replaceFile(copy, joinPath(state.installDir, file.name))) {
+            removeFile(copy);
+            failOpenOrReplace(state, file);
+            return;
+        }
         file.status = FileCopyStatus::done;
         state.fileIndex += 1;
         if (budget == 0) return;

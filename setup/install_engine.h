@@ -42,7 +42,10 @@ constexpr const char* kShortcutDescription = "Vellmora";
 // Fills files and totalBytes from the files beside the setup program; false with `missing` set
 // to the first file that cannot be measured (missing, or not a regular file).
 bool scanSourceFiles(InstallState& state, std::string& missing);
-// Creates the install folder and starts the copy (page installing), or fails (page failed).
+// The failed page's text for a file of the set missing beside the setup program.
+std::string missingFilesMessage(const std::string& name);
+// Creates the install folder and starts the copy (page installing), or fails (page failed);
+// after a failed scan it fails with the scan's text and starts nothing.
 void startInstall(InstallState& state);
 // Copies at most one frame's budget.
 void copyFilesStep(InstallState& state);

@@ -504,8 +504,7 @@ int setupMain() {
 
         std::string missingFile;
         if (!scanSourceFiles(state, missingFile)) {
-            state.errorMessage = formatString(tr(TextId::filesMissing), missingFile.c_str()) + "\n\n" +
-                                 tr(TextId::keepSetupBeside);
+            state.errorMessage = missingFilesMessage(missingFile);
             state.page = SetupPage::failed;
         }
         applyStagedPage(state, std::getenv("ZR_SETUP_PAGE"));

@@ -122,7 +122,8 @@ float installFraction(const InstallState& state);
 void resetAfterFailure(InstallState& state);
 
 // The scripted start page, applied after the source scan: page = atoi(value), licence accepted;
-// page installing starts the install at once.
+// page installing starts the install at once (which, after a failed scan, ends on the failed page
+// with the scan's text).
 void applyStagedPage(InstallState& state, const char* value);
 
 // The screenshot frame of ZR_FRAMES: atoi of the value, 30 when unset.

@@ -1,5 +1,5 @@
 // A tiny HTTP/1.0 server on 127.0.0.1 with a port the system picks, for the update tests. It
-// serves fixed answers by path, one connection at a time, and can stall mid-body. It only ever
+// serves fixed answers by path, one connection at a time, and can stall or drip mid-body. It only ever
 // listens on the loopback address and stops (and joins its thread) when it goes away; a stalled
 // answer waits at most until then.
 #pragma once
@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -26,6 +27,9 @@ struct HttpAnswer {
     // Send only this many body bytes (with the full Content-Length), then wait until the
     // server stops: a server that stops responding.
     long stallAfter = -1;
+    // Send the body one byte every this many milliseconds (after the first stallAfter bytes, when
+    // that is set too): a server that drips, so no receive time-out ever trips.
+    int dripMs = 0;
 };
 
 class TestHttpServer {
@@ -120,9 +124,19 @@ private:
         std::string head = "HTTP/1.0 " + std::to_string(a.status) + (a.status == 200 ? " OK" : " Not Found") +
                            "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                            std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
-        const size_t bodyBytes = a.stallAfter >= 0 ? static_cast<size_t>(a.stallAfter) : a.body.size();
+        const size_t bodyBytes = a.stallAfter >= 0 || a.dripMs > 0 ? static_cast<size_t>(std::max(0L, a.stallAfter))
+                                                                   : a.body.size();
         sendAll(client, head + a.body.substr(0, bodyBytes));
-        if (a.stallAfter >= 0) {
+        if (a.dripMs > 0) {
+            // Until the body is sent, the client hangs up, the server stops, or a minute passes.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            for (size_t at = bodyBytes; at < a.body.size() && !stopping && std::chrono::steady_clock::now() < limit;
+                 ++at) {
+                pollfd p{client, POLLIN, 0};
+                if (poll(&p, 1, a.dripMs) > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) return;  // client gone
+                if (!sendAll(client, a.body.substr(at, 1))) return;
+            }
+        } else if (a.stallAfter >= 0) {
             const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!stopping && std::chrono::steady_clock::now() < limit) {
                 pollfd p{client, POLLIN, 0};
@@ -131,13 +145,14 @@ private:
         }
     }
 
-    static void sendAll(int client, const std::string& data) {
+    static bool sendAll(int client, const std::string& data) {
         size_t sent = 0;
         while (sent < data.size()) {
             const ssize_t n = send(client, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return;
+            if (n <= 0) return false;
             sent += static_cast<size_t>(n);
         }
+        return true;
     }
 
     int listener = -1;

@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -136,12 +138,13 @@ protected:
     void SetUp() override {
         root = temp.path();
         for (const char* sub : {"/home", "/home/Desktop", "/data", "/data/applications", "/config", "/tmp",
-                                "/prefs", "/games", "/games/Vellmora", "/games/Vellmora/data", "/games/other"}) {
+                                "/cache", "/prefs", "/games", "/games/Vellmora", "/games/Vellmora/data", "/games/other"}) {
             ASSERT_EQ(mkdir((root + sub).c_str(), 0700), 0) << sub;
         }
         env.set("HOME", root + "/home");
         env.set("XDG_DATA_HOME", root + "/data");
         env.set("XDG_CONFIG_HOME", root + "/config");
+        env.set("XDG_CACHE_HOME", root + "/cache");
         env.set("TMPDIR", root + "/tmp");
         install = root + "/games/Vellmora";
         ASSERT_TRUE(writeText(install + "/Vellmora", "program"));
@@ -246,6 +249,75 @@ TEST_F(PosixUninstall, RefusesAnythingButARealInstall) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(exists(install + "/Vellmora"));
     EXPECT_TRUE(exists(lower + "/Vellmora"));
+}
+
+TEST_F(PosixUninstall, NeverRemovesAHomeOrBaseFolderNorOneThatHoldsIt) {
+    // Each case names a real install folder (named "Vellmora", holding the program) that is, or
+    // holds, a folder of the user or the system; the environment points that folder there.
+    struct Case {
+        const char* name;
+        std::string install;
+        std::vector<std::pair<const char*, std::string>> variables;
+        std::string userDirs;  // user-dirs.dirs text, when the case needs one
+    };
+    const std::string users = root + "/users";
+    const std::string homeNamedLikeIt = users + "/Vellmora";
+    const std::vector<Case> cases = {
+        {"the home folder itself", homeNamedLikeIt, {{"HOME", homeNamedLikeIt}}, ""},
+        {"the home folder inside it", install, {{"HOME", install + "/user"}}, ""},
+        {"the desktop folder", install, {}, "XDG_DESKTOP_DIR=\"" + install + "\"\n"},
+        {"the data base folder", install, {{"XDG_DATA_HOME", install}}, ""},
+        {"the data base folder inside it", install, {{"XDG_DATA_HOME", install + "/share"}}, ""},
+        {"the config base folder", install, {{"XDG_CONFIG_HOME", install}}, ""},
+        {"the cache base folder inside it", install, {{"XDG_CACHE_HOME", install + "/cache"}}, ""},
+        {"the temporary folder", install, {{"TMPDIR", install}}, ""},
+        {"the temporary folder inside it", install, {{"TMPDIR", install + "/tmp"}}, ""},
+        // A link named like the install folder that leads to the home folder.
+        {"a link to the home folder", root + "/games/link/Vellmora", {{"HOME", root + "/home"}}, ""},
+    };
+    ASSERT_EQ(mkdir(users.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(homeNamedLikeIt.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((root + "/games/link").c_str(), 0700), 0);
+    ASSERT_EQ(symlink((root + "/home").c_str(), (root + "/games/link/Vellmora").c_str()), 0);
+    ASSERT_TRUE(writeText(root + "/home/Vellmora", "program"));
+    const std::vector<std::string> kept = {homeNamedLikeIt + "/Documents.txt", root + "/home/letter.txt",
+                                           install + "/data/nested.txt"};
+    for (const std::string& file : kept) ASSERT_TRUE(writeText(file, "the user's"));
+    ASSERT_TRUE(writeText(homeNamedLikeIt + "/Vellmora", "program"));
+    for (const char* sub : {"/user", "/share", "/cache", "/tmp"}) ASSERT_EQ(mkdir((install + sub).c_str(), 0700), 0);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedEnv caseEnv;
+        for (const auto& variable : c.variables) caseEnv.set(variable.first, variable.second);
+        ASSERT_TRUE(writeText(root + "/config/user-dirs.dirs", c.userDirs));
+        App other;
+        other.exeDir = c.install + "/";
+        other.exePath = c.install + "/Vellmora";
+        other.prefDir = root + "/prefs/";
+        ASSERT_FALSE(checkedInstallFolder(other.exeDir, other.exePath).empty());  // a real install
+        uninstallGame(other);
+        EXPECT_EQ(other.quitRequested, 0);
+        const char* temp = std::getenv("TMPDIR");
+        EXPECT_FALSE(exists(std::string(temp) + "/vellmora-" + std::to_string(geteuid()) + "/vellmora-uninstall.sh"));
+    }
+    // Nothing was started that could remove anything later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (const std::string& file : kept) EXPECT_TRUE(exists(file)) << file;
+    EXPECT_TRUE(exists(install + "/Vellmora"));
+    EXPECT_TRUE(exists(root + "/home/Vellmora"));
+    EXPECT_TRUE(exists(root + "/home/Desktop/Vellmora.desktop"));
+    EXPECT_TRUE(exists(root + "/data/applications/Vellmora.desktop"));
+
+    // The same tree with every folder back in its own place uninstalls normally.
+    ASSERT_TRUE(writeText(root + "/config/user-dirs.dirs", ""));
+    uninstallGame(app);
+    EXPECT_EQ(app.quitRequested, 1);
+    ASSERT_TRUE(waitUntilGone(install, 15));
+    EXPECT_TRUE(waitUntilGone(root + "/home/Desktop/Vellmora.desktop", 5));
+    EXPECT_TRUE(waitUntilGone(root + "/data/applications/Vellmora.desktop", 5));
+    EXPECT_TRUE(exists(root + "/home/letter.txt"));
+    EXPECT_TRUE(exists(homeNamedLikeIt + "/Documents.txt"));
 }
 
 TEST_F(PosixUninstall, ShortcutFilesFollowTheUserFolders) {

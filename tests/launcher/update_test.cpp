@@ -1,6 +1,7 @@
 #include "game/app.h"
 #include "launcher/sha256.h"
 #include "launcher/update.h"
+#include "platform/http.h"
 #include "platform/temp_folder.h"
 #include "tests/launcher/scoped_env.h"
 #include "tests/launcher/test_http_server.h"
@@ -283,6 +284,82 @@ TEST_F(UpdateJobs, RefusedPortAndStalledServerFail) {
     EXPECT_EQ(stalled.ok, 0);
     EXPECT_GE(took, std::chrono::milliseconds(900));
     EXPECT_LT(took, std::chrono::seconds(6));
+}
+
+TEST_F(UpdateJobs, ADrippingServerEndsTheCheckAtItsDeadlineAndTheDownloadWhenItCrawls) {
+    // One byte every 100 ms: each receive comes well within the 1 s receive time-out.
+    const std::string text = manifest("2026-11-01", kHashA);
+    server.answer("/drip.json", {200, text, -1, 100});
+    UpdateJob check;
+    prepareCheck(check, "/drip.json");
+    check.timeoutMs = 1000;
+    check.deadlineMs = 1500;
+    auto start = std::chrono::steady_clock::now();
+    runUpdateJob(check);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(check.done.load(), 1u);
+    EXPECT_EQ(check.ok, 0);
+    EXPECT_EQ(classifyUpdate(check, kUpdateBuildDate), UpdateState::serverUnreachable);
+    EXPECT_GE(took, std::chrono::milliseconds(1400));
+    EXPECT_LT(took, std::chrono::seconds(5));
+
+    // A download that starts with a burst and then drips far below 1 KiB/s; an older file at the
+    // target and the partial one are both gone afterwards.
+    const std::string payload(6000, 'x');
+    server.answer("/drip.exe", {200, payload, 2000, 100});
+    const std::string target = updateDownloadPath();
+    ASSERT_TRUE(testing_support::writeFileBytes(target, {'o', 'l', 'd'}));
+    UpdateJob download;
+    download.mode = UpdateJobMode::download;
+    download.url = server.url("/drip.exe");
+    download.downloadPath = target;
+    download.expectedSha256 = sha256OfString(payload);
+    download.timeoutMs = 1000;
+    download.lowSpeedTimeMs = 1000;
+    start = std::chrono::steady_clock::now();
+    runUpdateJob(download);
+    took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(download.done.load(), 1u);
+    EXPECT_EQ(download.ok, 0);
+    EXPECT_LT(took, std::chrono::seconds(6));
+    EXPECT_FALSE(exists(target));
+    EXPECT_FALSE(exists(target + ".part"));
+}
+
+// The same limits as WinINet's read loop checks them, on a clock the test drives.
+TEST(TransferPace, DeadlineAndLowSpeedSpans) {
+    using std::chrono::milliseconds;
+    struct Arrival {
+        int atMs;
+        size_t bytes;
+        bool keepsPace;
+    };
+    struct Case {
+        const char* name;
+        uint32_t totalMs, rate, spanMs;
+        std::vector<Arrival> arrivals;
+    };
+    const std::vector<Case> cases = {
+        {"no limits", 0, 0, 0, {{1, 0, true}, {100000000, 1, true}}},
+        {"deadline", 1000, 0, 0, {{10, 100000, true}, {999, 100000, true}, {1000, 100000, false}}},
+        {"slow span", 0, 1024, 1000, {{400, 500, true}, {999, 500, true}, {1000, 0, false}}},
+        {"fast span, then a slow one", 0, 1024, 1000,
+         {{500, 1024, true}, {1000, 0, true}, {1500, 100, true}, {2100, 100, false}}},
+        {"bursts that keep the rate", 0, 1024, 1000, {{900, 0, true}, {1000, 1100, true}, {2000, 1024, true}}},
+    };
+    for (const Case& c : cases) {
+        HttpGetOptions options;
+        options.totalTimeoutMs = c.totalMs;
+        options.lowSpeedBytesPerSecond = c.rate;
+        options.lowSpeedTimeMs = c.spanMs;
+        TransferPace pace;
+        const TransferPace::Clock::time_point t0{};
+        pace.begin(t0);
+        for (const Arrival& a : c.arrivals) {
+            EXPECT_EQ(pace.keepsPace(options, a.bytes, t0 + milliseconds(a.atMs)), a.keepsPace)
+                << c.name << " at " << a.atMs << " ms";
+        }
+    }
 }
 
 TEST_F(UpdateJobs, DownloadKeepsOnlyAMatchingFile) {

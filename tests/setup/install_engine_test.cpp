@@ -2,10 +2,17 @@
 // with its progress, copy failures, the shortcut files and the game start.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +29,79 @@ using namespace setup_testing;
 namespace {
 
 constexpr uint64_t MiB = 1048576;
+
+// Runs `scenario` in a child process with a mount namespace of its own, in which a fresh tmpfs of
+// `kib` KiB is mounted at `folder`: the small file system ends with the child, whatever happens
+// in it, and nothing outside the child ever sees it. Returns the scenario's report. Where the
+// namespace or the mount cannot be made, or the scenario's report starts with "skip: ", `skip`
+// gets the reason instead.
+std::string inPrivateTmpfs(const std::string& folder, int kib, const std::function<std::string()>& scenario,
+                           std::string& skip) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        skip = "no pipe";
+        return std::string();
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const auto finish = [&](int code, const std::string& text) {
+            size_t sent = 0;
+            while (sent < text.size()) {
+                const ssize_t n = write(fds[1], text.data() + sent, text.size() - sent);
+                if (n <= 0) break;
+                sent += static_cast<size_t>(n);
+            }
+            _exit(code);
+        };
+        const auto writeProc = [](const char* path, const std::string& text) {
+            const int fd = open(path, O_WRONLY | O_CLOEXEC);
+            if (fd < 0) return false;
+            const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            close(fd);
+            return ok;
+        };
+        if (unshare(CLONE_NEWNS) != 0) {
+            // Without the right to mount, a user namespace of this process's own may grant it.
+            const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeProc("/proc/self/setgroups", "deny") ||
+                !writeProc("/proc/self/uid_map", uid + " " + uid + " 1") ||
+                !writeProc("/proc/self/gid_map", gid + " " + gid + " 1")) {
+                finish(77, std::string("no mount namespace of its own: ") + std::strerror(errno));
+            }
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            finish(77, std::string("mounts cannot be made private: ") + std::strerror(errno));
+        }
+        const std::string options = "size=" + std::to_string(kib) + "k";
+        if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+            finish(77, std::string("no tmpfs can be mounted: ") + std::strerror(errno));
+        }
+        const std::string report = scenario();
+        umount2(folder.c_str(), MNT_DETACH);
+        finish(report.compare(0, 6, "skip: ") == 0 ? 77 : 0, report);
+    }
+    close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof(buffer));
+        if (n <= 0) break;
+        report.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        skip = "no child process";
+        return std::string();
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+        skip = "a small file system cannot be made here (" + report + ")";
+        return std::string();
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child ended abnormally: " + report;
+    return report;
+}
 
 struct InstallEngine : ::testing::Test {
     PrivateHome home;
@@ -229,7 +309,8 @@ TEST_F(InstallEngine, OneShortcutOptionMakesOnlyThatShortcut) {
 TEST_F(InstallEngine, AnUnopenableDestinationFailsAndBackResetsForASecondInstall) {
     makeSourceFiles({100, 200, 300, 400});
     scanAndStart();
-    fs::create_directories(target + "/" + setupFileNames[2]);  // a folder where the file goes
+    const std::string part = target + "/" + setupFileNames[2] + ".part";
+    fs::create_directories(part);  // a folder where the file is written first
     frame();
     EXPECT_EQ(state.page, SetupPage::failed);
     const std::string expected = std::string("Could not write ") + setupFileNames[2] + " to:\n" + target +
@@ -249,7 +330,8 @@ TEST_F(InstallEngine, AnUnopenableDestinationFailsAndBackResetsForASecondInstall
     EXPECT_FALSE(state.source.is_open());
     EXPECT_FALSE(state.destination.is_open());
 
-    fs::remove(target + "/" + setupFileNames[2]);
+    EXPECT_TRUE(fs::is_directory(part));  // not this copy's file: left alone
+    fs::remove(part);
     startInstall(state);
     frame();
     EXPECT_EQ(state.page, SetupPage::done);
@@ -265,7 +347,7 @@ TEST_F(InstallEngine, AMissingSourceAtCopyTimeFailsLikeAnOpenFailure) {
     EXPECT_NE(state.errorMessage.find(std::string("Could not write ") + setupFileNames[1]), std::string::npos);
 }
 
-TEST_F(InstallEngine, AFullDiskFailsOnTheWriteAndOnTheClosingFlush) {
+TEST_F(InstallEngine, AFullDiskFailsOnTheWriteAndOnTheClosingFlushAndKeepsTheEarlierFile) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     // A large write fails at once; a small one stays buffered until the file is closed.
     for (const size_t size : {size_t(200000), size_t(10)}) {
@@ -278,13 +360,110 @@ TEST_F(InstallEngine, AFullDiskFailsOnTheWriteAndOnTheClosingFlush) {
         std::string missing;
         ASSERT_TRUE(scanSourceFiles(fresh, missing));
         startInstall(fresh);
-        fs::create_symlink("/dev/full", fresh.installDir + "/" + setupFileNames[1]);
+        const std::string installed = fresh.installDir + "/" + setupFileNames[1];
+        writeFile(installed, "the earlier install's file");
+        fs::create_symlink("/dev/full", installed + ".part");
         runInstallWork(fresh);
         EXPECT_EQ(fresh.page, SetupPage::failed);
         EXPECT_EQ(fresh.errorMessage,
                   std::string("The disk is full or not writable while copying ") + setupFileNames[1] + ".");
         EXPECT_NE(fresh.files[1].status, FileCopyStatus::done);
+        EXPECT_EQ(readFile(installed), "the earlier install's file");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(installed + ".part")));
+        EXPECT_FALSE(fresh.destination.is_open());
     }
+}
+
+TEST_F(InstallEngine, ATargetThatCannotBeReplacedFailsAsAFileInUseAndKeepsIt) {
+    makeSourceFiles({100, 200});
+    scanAndStart();
+    // A folder at the name stands for a file the system will not let go of (a running game).
+    fs::create_directories(target + "/" + setupFileNames[1] + "/inside");
+    frame();
+    EXPECT_EQ(state.page, SetupPage::failed);
+    EXPECT_EQ(state.errorMessage, std::string("Could not write ") + setupFileNames[1] + " to:\n" + target +
+                                      "\n\nIf the game is running, close it, press Back and then Install again.");
+    EXPECT_EQ(state.files[0].status, FileCopyStatus::done);
+    EXPECT_NE(state.files[1].status, FileCopyStatus::done);
+    EXPECT_TRUE(fs::is_directory(target + "/" + setupFileNames[1] + "/inside"));
+    EXPECT_FALSE(fs::exists(target + "/" + setupFileNames[1] + ".part"));
+}
+
+// Re-installs over an earlier install on a small file system of its own (see inPrivateTmpfs).
+struct SmallDisk : InstallEngine {
+    std::string disk;
+    std::string skip;
+
+    void SetUp() override {
+        InstallEngine::SetUp();
+        disk = home.root.file("small disk");
+        fs::create_directories(disk);
+    }
+
+    // Installs everything until the install ends (a few frames for these sizes).
+    static void installFully(InstallState& install) {
+        std::string missing;
+        scanSourceFiles(install, missing);
+        startInstall(install);
+        for (int i = 0; i < 8 && install.page == SetupPage::installing; ++i) runInstallWork(install);
+    }
+
+    // Installs a game program of `size` bytes, lets `between` change the file system (a text it
+    // returns ends the run with that report), installs a new release of the program of the same
+    // size and reports what that left: the page, its text, the earlier program, the temporary copy.
+    std::string reinstall(size_t size, const std::function<std::string()>& between) {
+        return inPrivateTmpfs(disk, 1024, [&] {
+            state.installDir = disk + "/Vellmora";
+            makeSourceFiles({size, 1000});
+            installFully(state);
+            if (state.page != SetupPage::done) return "the earlier install failed: " + state.errorMessage;
+            const std::string program = state.installDir + "/" + gameProgramFileName();
+            const std::string earlier = readFile(program);
+            const std::string stop = between();
+            if (!stop.empty()) return stop;
+            writeFile(source + "/" + gameProgramFileName(), std::string(size, 'n'));
+            InstallState again;
+            again.sourceDir = state.sourceDir;
+            again.installDir = state.installDir;
+            again.desktopShortcut = again.startMenuShortcut = 0;
+            installFully(again);
+            return "page " + std::to_string(static_cast<int>(again.page)) + "\n" + again.errorMessage +
+                   "\nearlier program " + (readFile(program) == earlier ? "kept" : "lost") + "\ntemporary copy " +
+                   (fs::exists(fs::symlink_status(program + ".part")) ? "left" : "gone") + "\n";
+        }, skip);
+    }
+};
+
+TEST_F(SmallDisk, AReinstallOnAFullDiskKeepsTheEarlierGoodFile) {
+    const std::string report = reinstall(300 * 1024, [&] {
+        // Fill the disk, then give back 100 KiB: less than the new program needs.
+        const std::string filler = disk + "/filler";
+        std::FILE* out = std::fopen(filler.c_str(), "wb");
+        const std::string block(4096, 'f');
+        size_t written = 0;
+        while (out && std::fwrite(block.data(), 1, block.size(), out) == block.size() && std::fflush(out) == 0) {
+            written += block.size();
+        }
+        if (out) std::fclose(out);
+        if (written < 100 * 1024 || truncate(filler.c_str(), static_cast<off_t>(written - 100 * 1024)) != 0) {
+            return std::string("the disk could not be filled");
+        }
+        return std::string();
+    });
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    EXPECT_EQ(report, "page 5\nThe disk is full or not writable while copying " + std::string(gameProgramFileName()) +
+                          ".\nearlier program kept\ntemporary copy gone\n");
+}
+
+TEST_F(SmallDisk, AReinstallOntoAReadOnlyFileSystemKeepsTheEarlierInstall) {
+    const std::string report = reinstall(5000, [&] {
+        if (mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0) return std::string();
+        return std::string("skip: the small file system cannot be made read-only: ") + std::strerror(errno);
+    });
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    EXPECT_EQ(report, "page 5\nCould not write " + std::string(gameProgramFileName()) + " to:\n" + disk +
+                          "/Vellmora\n\nIf the game is running, close it, press Back and then Install again.\n"
+                          "earlier program kept\ntemporary copy gone\n");
 }
 
 TEST_F(InstallEngine, ASourceThatStopsGivingBytesIsNotMarkedDone) {
@@ -356,6 +535,15 @@ TEST_F(InstallEngine, ShortcutsNameTheInstalledProgramExactlyEvenInAnAwkwardFold
         struct stat info {};
         ASSERT_EQ(stat(link.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0111, 0111u);  // launchable from the desktop
+    }
+
+    // Both entries pass the platform's own validator (a hint about the comment is no error).
+    const char* validator = "/usr/bin/desktop-file-validate";
+    if (!fs::exists(validator)) GTEST_SKIP() << "desktop-file-validate is missing (scripts/install-deps.sh installs desktop-file-utils)";
+    for (const std::string& link : {desktopLink, menuLink}) {
+        const testing_support::RunResult run = testing_support::runProgram({validator, link}, {}, {}, 30);
+        EXPECT_EQ(run.exitCode, 0) << link << "\n" << run.out << run.err;
+        EXPECT_EQ((run.out + run.err).find("error"), std::string::npos) << run.out << run.err;
     }
 }
 

@@ -259,6 +259,16 @@ TEST_F(SetupPages, MissingGameFilesShowTheFailedPageWithCloseOnly) {
     EXPECT_GT(countNear(img, 302, 112, 606, 4 * lineStep, rgb(SetupPalette::light)), 300);
 }
 
+TEST_F(SetupPages, AStagedInstallPageAfterAFailedScanShowsTheFailedPageAndCopiesNothing) {
+    fs::remove(sourceDir + "/README.txt");
+    const BmpImage img = shoot({"ZR_SETUP_PAGE=3", "ZR_FRAMES=3", "ZR_LANG=en"});
+    ASSERT_TRUE(img.ok());
+    expectSteps(img, 4);
+    expectButtons(img, false, false, &kPrimaryBody);
+    EXPECT_GT(headingPixels(img, SetupPalette::failedRed), 150);
+    EXPECT_FALSE(fs::exists(home.data + "/games/Vellmora"));
+}
+
 TEST_F(SetupPages, AFolderThatCannotBeMadeShowsTheFailedPageWithBack) {
     writeFile(home.root.file("not a folder"), "x");
     const BmpImage img = shoot({"ZR_SETUP_PAGE=3", "ZR_FRAMES=3", "ZR_LANG=en",

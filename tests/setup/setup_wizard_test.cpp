@@ -76,7 +76,29 @@ TEST(WizardRules, StagedPagesAcceptTheLicenceAndThePageThreeStartsTheInstall) {
     applyStagedPage(state, "x");
     EXPECT_EQ(state.page, SetupPage::welcome);
 
+    // Page 3 after a scan that found only part of the set: the scan's failure, nothing copied.
+    state.sourceDir = home.root.file("src/");
+    fs::create_directories(state.sourceDir);
+    for (size_t i = 0; i + 1 < kSetupFileCount; ++i) writePatternFile(state.sourceDir + setupFileNames[i], 10);
+    const char* last = setupFileNames[kSetupFileCount - 1];
+    std::string missing;
+    ASSERT_FALSE(scanSourceFiles(state, missing));
     state.installDir = home.root.file("staged/Vellmora");
+    applyStagedPage(state, "3");
+    EXPECT_EQ(state.page, SetupPage::failed);
+    EXPECT_EQ(state.errorMessage, std::string("The game files are missing: ") + last +
+                                      "\n\nKeep this setup program in the same folder as the game files and run it again.");
+    EXPECT_EQ(state.installStarted, 0);  // Close only, as after any failed scan
+    EXPECT_FALSE(fs::exists(state.installDir));
+    // The location page's Install refuses the same way.
+    state.page = SetupPage::location;
+    startInstall(state);
+    EXPECT_EQ(state.page, SetupPage::failed);
+    EXPECT_FALSE(fs::exists(state.installDir));
+
+    // With the whole set, page 3 starts the install at once.
+    writePatternFile(state.sourceDir + last, 10);
+    ASSERT_TRUE(scanSourceFiles(state, missing));
     applyStagedPage(state, "3");
     EXPECT_EQ(state.page, SetupPage::installing);
     EXPECT_EQ(state.installStarted, 1);
