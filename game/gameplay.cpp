@@ -11,9 +11,8 @@ namespace {
 
 constexpr float kHiddenMarkerColor[3] = {0.0f, 0.0f, 0.0f};
 
-// Adds game hours to the clock, wrapping into the next days. An hour that is not a number, or
-// so large that subtracting a day no longer changes it (a staged value), is brought back into
-// 0..24 instead of looping for ever.
+}  // namespace
+
 void advanceHour(City& city, float gameSeconds) {
     city.hour += gameSeconds * 24.0f / kGameSecondsPerDay;
     if (!std::isfinite(city.hour)) city.hour = 0.0f;
@@ -27,8 +26,6 @@ void advanceHour(City& city, float gameSeconds) {
         city.day += 1;
     }
 }
-
-}  // namespace
 
 void App::setGameSpeed(int32_t speed) { gameSpeed = std::clamp(speed, 0, kMaxGameSpeed); }
 
