@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_engine.h"
@@ -384,16 +385,20 @@ TEST(MusicInfoFrame, TrackStartsWithItsFirstSoundFrame) {
 // jump by the whole sample value). Each switch is made where the tone is loud.
 TEST(MusicModes, SwitchRampsTheOldTrackOutWithoutAClick) {
     TempDir dir;
-    audio_test::ToneSpec spec;
-    spec.seconds = 3.0;
-    MAKE_TONE(dir.file("a.mp3"), spec);
-    spec.hz = 660;
-    MAKE_TONE(dir.file("b.mp3"), spec);
+    std::vector<MusicTrack> tracks;
+    for (const int hz : {440, 660}) {
+        audio_test::ToneSpec spec;
+        spec.seconds = 3.0;  // no track ends between the switches
+        spec.hz = hz;
+        const std::string path = dir.file("tone" + std::to_string(hz) + ".mp3");
+        MAKE_TONE(path, spec);
+        tracks.push_back(trackOf(fileBytes(path)));
+    }
 
     AudioEngine engine;
     engine.musicVolume = 1.0f;
     engine.effectsVolume = 0.0f;  // no chimes
-    setMusicTracks(engine.music, {trackOf(fileBytes(dir.file("a.mp3"))), trackOf(fileBytes(dir.file("b.mp3")))});
+    setMusicTracks(engine.music, std::move(tracks));
     setPlayerMode(engine.music, MusicMode::menu);
     std::vector<float> out;
     const auto mix = [&](int frames) {

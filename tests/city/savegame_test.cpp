@@ -479,53 +479,6 @@ TEST(SavedGame, StepCountersAreRefusedAbove2To30) {
     }
 }
 
-// The save checks its bytes as the loader would: a state the loader refuses is not written,
-// the save reports failure and the previous saved game stays; a state at the edge of what the
-// loader takes is written and comes back the same.
-TEST(SavedGame, SaveWritesOnlyWhatTheLoaderAccepts) {
-    TempDir dir;
-    const std::string path = dir.file("savegame.zrw");
-    City previous;
-    previous.generate(3);
-    ASSERT_TRUE(previous.save(path));
-    const Bytes kept = readFileBytes(path);
-
-    const struct {
-        const char* name;
-        std::function<void(City&)> edit;
-        bool accepted;
-    } cases[] = {
-        {"hour 30", [](City& c) { c.hour = 30.0f; }, false},
-        {"hour 24", [](City& c) { c.hour = 24.0f; }, false},
-        {"hour NaN", [](City& c) { c.hour = std::numeric_limits<float>::quiet_NaN(); }, false},
-        {"hour just below 24", [](City& c) { c.hour = std::nextafter(24.0f, 0.0f); }, true},
-        {"days in debt 2^30 + 1", [](City& c) { c.daysInDebt = (1u << 30) + 1; }, false},
-        {"days in debt 2^30", [](City& c) { c.daysInDebt = 1u << 30; }, true},
-        {"step 2^31", [](City& c) { c.step = 1u << 31; }, false},
-        {"day above the loader's bound", [](City& c) { c.day = 100000001; }, false},
-        {"tax rate 10", [](City& c) { c.taxRate[0] = 10; }, false},
-        {"unhappy steps -1", [](City& c) { c.buildings[0].unhappySteps = -1; }, false},
-    };
-    for (const auto& k : cases) {
-        SCOPED_TRACE(k.name);
-        City city = grownTown(4);
-        ASSERT_FALSE(city.buildings.empty());
-        k.edit(city);
-        EXPECT_EQ(city.save(path), k.accepted);
-        struct stat st;
-        EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0) << "no temporary file is left";
-        if (!k.accepted) {
-            EXPECT_TRUE(readFileBytes(path) == kept);
-            continue;
-        }
-        City back;
-        ASSERT_TRUE(back.load(path));
-        EXPECT_EQ(back.hour, city.hour);
-        EXPECT_EQ(back.daysInDebt, city.daysInDebt);
-        ASSERT_TRUE(previous.save(path));  // the next case starts from the same saved game
-    }
-}
-
 TEST(SavedGame, SaveLoadAndContinueEqualsNeverSaving) {
     TempDir dir;
     City a = grownTown(30);
@@ -571,6 +524,43 @@ TEST(SavedGame, FailedSaveKeepsThePreviousGame) {
     EXPECT_FALSE(second.save(dir.file("cut") + '\0' + "here"));
     EXPECT_NE(stat(dir.file("cut").c_str(), &st), 0);
     EXPECT_NE(stat(dir.file("cut.tmp").c_str(), &st), 0);
+
+    // Only what the loader takes back is written: a state it would refuse fails the save and
+    // keeps the previous game; a state at the edge of what it takes comes back the same.
+    const struct {
+        const char* name;
+        std::function<void(City&)> edit;
+        bool accepted;
+    } cases[] = {
+        {"hour 30", [](City& c) { c.hour = 30.0f; }, false},
+        {"hour 24", [](City& c) { c.hour = 24.0f; }, false},
+        {"hour NaN", [](City& c) { c.hour = std::numeric_limits<float>::quiet_NaN(); }, false},
+        {"hour just below 24", [](City& c) { c.hour = std::nextafter(24.0f, 0.0f); }, true},
+        {"days in debt 2^30 + 1", [](City& c) { c.daysInDebt = (1u << 30) + 1; }, false},
+        {"days in debt 2^30", [](City& c) { c.daysInDebt = 1u << 30; }, true},
+        {"step 2^31", [](City& c) { c.step = 1u << 31; }, false},
+        {"day above the loader's bound", [](City& c) { c.day = 100000001; }, false},
+        {"tax rate 10", [](City& c) { c.taxRate[0] = 10; }, false},
+        {"unhappy steps -1", [](City& c) { c.buildings[0].unhappySteps = -1; }, false},
+    };
+    const City town = grownTown(4);
+    ASSERT_FALSE(town.buildings.empty());
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        City city = town;
+        k.edit(city);
+        EXPECT_EQ(city.save(path), k.accepted);
+        EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0) << "no temporary file is left";
+        if (!k.accepted) {
+            EXPECT_TRUE(readFileBytes(path) == kept);
+            continue;
+        }
+        City back;
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(back.hour, city.hour);
+        EXPECT_EQ(back.daysInDebt, city.daysInDebt);
+        ASSERT_TRUE(first.save(path));  // the next case starts from the same saved game
+    }
 
     // A later save succeeds and replaces the file whole.
     ASSERT_TRUE(second.save(path));
