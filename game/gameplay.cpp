@@ -11,21 +11,15 @@ namespace {
 
 constexpr float kHiddenMarkerColor[3] = {0.0f, 0.0f, 0.0f};
 
-}  // namespace
-
+// Adds game hours to the clock, wrapping into the next days. An hour that is not a number, or
+// so large that subtracting a day no longer changes it (a staged value), is brought back into
+// 0..24 instead of looping for ever.
 void advanceHour(City& city, float gameSeconds) {
     city.hour += gameSeconds * 24.0f / kGameSecondsPerDay;
-    if (!std::isfinite(city.hour)) city.hour = 0.0f;
-    while (city.hour >= 24.0f) {
-        const float next = city.hour - 24.0f;
-        if (!(next < city.hour)) {
-            city.hour = std::fmod(city.hour, 24.0f);
-            break;
-        }
-        city.hour = next;
-        city.day += 1;
-    }
+    city.wrapHour();
 }
+
+}  // namespace
 
 void App::setGameSpeed(int32_t speed) { gameSpeed = std::clamp(speed, 0, kMaxGameSpeed); }
 

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 
-struct City;
-
 // The bottom bar's one message. Shown while timeLeft > 0 and code is not 0. A CityMessage is
 // copied over code and value as a whole.
 struct Notification {
@@ -29,9 +27,3 @@ constexpr float kNewGameTarget = 384.0f, kNewGameYaw = 0.8f, kNewGamePitch = 0.9
 constexpr float kDemoTarget = 388.0f, kDemoYaw = 0.7f, kDemoPitch = 0.75f, kDemoDistance = 150.0f;
 // Simulation steps the demo city of a scripted run is given.
 constexpr int32_t kDemoSteps = 60;
-
-// Adds game seconds to the city's clock: the hour moves on by 24 per kGameSecondsPerDay, and
-// while it is 24 or more it wraps into the next day. An hour that is not a number, or so large
-// that subtracting a day no longer changes it, is brought back into 0..24 instead of looping
-// for ever. With 0 seconds it only wraps the hour it finds.
-void advanceHour(City& city, float gameSeconds);

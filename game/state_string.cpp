@@ -3,7 +3,6 @@
 #include "foundation/localisation.h"
 #include "foundation/text_renderer.h"
 #include "game/app.h"
-#include "game/gameplay.h"
 #include "game/settings.h"
 #include "game/tutorial.h"
 
@@ -166,7 +165,7 @@ void App::applyStateString(const char* text) {
                 // Wrapped at once, as the clock wraps it (each 24 hours a day on): a paused
                 // game never advances its clock, and its saved game must hold a real hour.
                 city.hour = static_cast<float>(hourValue);
-                advanceHour(city, 0.0f);
+                city.wrapHour();
             }
         } else if (key == "dist") {
             // Clamped into the float range first: converting a larger double is undefined. The
