@@ -3,9 +3,10 @@
 //
 // The saved game is the player's work. Saving checks its bytes with the loader's own checks,
 // writes a temporary file beside the target, forces it to disk and only then renames it over
-// the old file, so a refused, failed or interrupted save keeps the previous game. Loading parses into a separate state and checks every value
-// before anything of it reaches an array index, a division or a conversion; only a file that
-// passes all checks replaces the city, which is otherwise left exactly as it was.
+// the old file, so a refused, failed or interrupted save keeps the previous game. Loading
+// parses into a separate state and checks every value before anything of it reaches an array
+// index, a division or a conversion; only a file that passes all checks replaces the city,
+// which is otherwise left exactly as it was.
 #include "city/city.h"
 #include "city/file_access.h"
 
@@ -199,8 +200,9 @@ bool validCell(const Cell& c, uint32_t buildingCount) {
 
 bool validBuilding(const Building& b) {
     return static_cast<uint8_t>(b.kind) < kBuildingKindCount && b.level >= 1 && b.level <= 3 && insideMap(b.x, b.y) &&
-           b.occupants >= 0 && stepCounter(b.noServiceSteps) && stepCounter(b.unhappySteps) && within(b.progress, 0.0f, 1.0f) && within(b.happiness, 0.0f, 100.0f) &&
-           within(b.staffing, 0.0f, 1.0f) && finite(b.congestion) && finite(b.pollution);
+           b.occupants >= 0 && stepCounter(b.noServiceSteps) && stepCounter(b.unhappySteps) &&
+           within(b.progress, 0.0f, 1.0f) && within(b.happiness, 0.0f, 100.0f) && within(b.staffing, 0.0f, 1.0f) &&
+           finite(b.congestion) && finite(b.pollution);
 }
 
 // Parses the whole file into `c` (a fresh state); false at the first field that is missing or

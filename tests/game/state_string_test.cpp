@@ -167,8 +167,10 @@ TEST_F(StateStringApply, StagedClockSavesAndLoadsBack) {
         ASSERT_TRUE(back.load(game.savePath));
         EXPECT_EQ(back.hour, game.city.hour);
         EXPECT_EQ(back.day, game.city.day);
+        // Saved again, the loaded city writes the same bytes.
         EXPECT_TRUE(back.save(dir.file("again.zrw")));
-        EXPECT_TRUE(testing_support::readFileBytes(dir.file("again.zrw")) == testing_support::readFileBytes(game.savePath));
+        const std::vector<unsigned char> again = testing_support::readFileBytes(dir.file("again.zrw"));
+        EXPECT_TRUE(again == testing_support::readFileBytes(game.savePath));
     }
 }
 
