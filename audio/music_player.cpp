@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -38,6 +39,18 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 
 size_t bufferedFrames(const MusicPlayer& player) { return player.frames.size() / 2; }
 
+// Stores the mode and restarts playback in it.
+void applyPlayerMode(MusicPlayer& player, uint32_t mode) {
+    player.mode = mode;
+    player.pendingMode = mode;
+    player.switchFramesLeft = 0;
+    player.playing = 0;
+    if ((mode == static_cast<uint32_t>(MusicMode::menu) || mode == static_cast<uint32_t>(MusicMode::game)) &&
+        !player.tracks.empty()) {
+        startTrackFrom(player, 0);
+    }
+}
+
 }  // namespace
 
 std::vector<MusicTrack> readMusicFiles(const std::string& folder) {
@@ -50,15 +63,38 @@ std::vector<MusicTrack> readMusicFiles(const std::string& folder) {
     return tracks;
 }
 
+uint64_t musicAudioStart(const std::vector<uint8_t>& bytes) {
+    // Only the first frame's header is parsed (no output buffer: minimp3 decodes no sound).
+    mp3dec_t decoder;
+    mp3dec_init(&decoder);
+    mp3dec_frame_info_t info{};
+    const int available = static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX));
+    const int samples = mp3dec_decode_frame(&decoder, bytes.data(), available, nullptr, &info);
+    if (samples <= 0 || info.frame_bytes <= 0 || info.layer != 3 || info.hz <= 0) return 0;
+    const uint8_t* header = decoder.header;  // the frame's four header bytes
+    // The frame's length, as minimp3 measures it (frame_bytes also counts any bytes skipped
+    // before the frame): samples x bitrate / 8 / rate, or the free-format length, plus padding.
+    const int body = info.bitrate_kbps > 0 ? samples * info.bitrate_kbps * 125 / info.hz : decoder.free_format_bytes;
+    const int frameSize = body + ((header[2] & 0x2) ? 1 : 0);
+    const int start = info.frame_bytes - frameSize;
+    if (frameSize <= 0 || start < 0) return 0;
+    // The tag follows the header, the optional CRC and the side information, whose size is
+    // fixed by the MPEG version (1152-sample frames are MPEG-1) and the channel count.
+    const bool mpeg1 = samples == 1152;
+    const int sideInfo = mpeg1 ? (info.channels == 1 ? 17 : 32) : (info.channels == 1 ? 9 : 17);
+    const int tagAt = start + 4 + ((header[1] & 0x1) ? 0 : 2) + sideInfo;
+    if (tagAt + 4 > info.frame_bytes) return 0;
+    const uint8_t* tag = bytes.data() + tagAt;
+    const bool infoFrame = std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0;
+    return infoFrame ? static_cast<uint64_t>(info.frame_bytes) : 0;
+}
+
 void setMusicTracks(MusicPlayer& player, std::vector<MusicTrack> tracks) {
     player.tracks = std::move(tracks);
+    for (MusicTrack& track : player.tracks) track.audioStart = musicAudioStart(track.bytes);
     player.frames.reserve(kBufferFrames * 2);
-    player.playing = 0;
     player.currentTrack = -1;
-    const MusicMode mode = static_cast<MusicMode>(player.mode);
-    if ((mode == MusicMode::menu || mode == MusicMode::game) && !player.tracks.empty()) {
-        startTrackFrom(player, 0);
-    }
+    applyPlayerMode(player, player.switchFramesLeft > 0 ? player.pendingMode : player.mode);
 }
 
 bool loadMusicFiles(MusicPlayer& player, const std::string& folder, std::string* log) {
@@ -75,12 +111,15 @@ bool loadMusicFiles(MusicPlayer& player, const std::string& folder, std::string*
 }
 
 void setPlayerMode(MusicPlayer& player, MusicMode mode) {
-    if (static_cast<uint32_t>(mode) == player.mode) return;
-    player.mode = static_cast<uint32_t>(mode);
-    player.playing = 0;
-    if ((mode == MusicMode::menu || mode == MusicMode::game) && !player.tracks.empty()) {
-        startTrackFrom(player, 0);
+    const uint32_t wanted = static_cast<uint32_t>(mode);
+    if (wanted == (player.switchFramesLeft > 0 ? player.pendingMode : player.mode)) return;
+    if (player.playing && player.mode != static_cast<uint32_t>(MusicMode::off)) {
+        // A ramp already under way goes on; only its destination changes.
+        player.pendingMode = wanted;
+        if (player.switchFramesLeft == 0) player.switchFramesLeft = kModeSwitchFrames;
+        return;
     }
+    applyPlayerMode(player, wanted);
 }
 
 bool appendMusicSamples(MusicPlayer& player, const int16_t* pcm, int32_t samples, int32_t channels, int32_t rate) {
@@ -148,7 +187,7 @@ bool startTrackFrom(MusicPlayer& player, int32_t index) {
         mp3dec_init(&player.decoder);
         // Modulo that stays in range for a negative index too.
         player.currentTrack = static_cast<int32_t>(((t % count) + count) % count);
-        player.readOffset = 0;
+        player.readOffset = player.tracks[static_cast<size_t>(player.currentTrack)].audioStart;
         player.frames.clear();
         player.readFrame = 0;
         player.fadeTime = 0.0f;
@@ -162,13 +201,18 @@ bool startTrackFrom(MusicPlayer& player, int32_t index) {
 }
 
 void mixMusic(MusicPlayer& player, float* out, int32_t frames, float volume) {
-    if (!out || !player.playing || player.mode == static_cast<uint32_t>(MusicMode::off) || frames < 1) return;
+    if (!out || frames < 1) return;
     int32_t i = 0;
     while (i < frames) {
+        // Also after a mode change taken in this buffer, which may have stopped the music.
+        if (!player.playing || player.mode == static_cast<uint32_t>(MusicMode::off)) return;
         if (ensureMusicFrames(player, 2)) {
             uint64_t k = player.readFrame;
             const float f = static_cast<float>(player.fraction);
-            const float gain = std::min(player.fadeTime / kFadeSeconds, 1.0f);
+            float gain = std::min(player.fadeTime / kFadeSeconds, 1.0f);
+            if (player.switchFramesLeft > 0) {
+                gain *= static_cast<float>(player.switchFramesLeft) / static_cast<float>(kModeSwitchFrames);
+            }
             const float* a = &player.frames[static_cast<size_t>(k) * 2];
             for (int c = 0; c < 2; ++c) {
                 out[2 * i + c] += (a[2 + c] * f + a[c] * (1.0f - f)) * volume * gain;
@@ -181,6 +225,14 @@ void mixMusic(MusicPlayer& player, float* out, int32_t frames, float volume) {
             }
             player.readFrame = k;
             ++i;
+            if (player.switchFramesLeft > 0 && --player.switchFramesLeft == 0) {
+                applyPlayerMode(player, player.pendingMode);
+            }
+            continue;
+        }
+        // A track that ends during a ramp-out has nothing more to ramp: the change is taken.
+        if (player.switchFramesLeft > 0) {
+            applyPlayerMode(player, player.pendingMode);
             continue;
         }
         // The track has ended: menu repeats the first track, game moves on to the next one.

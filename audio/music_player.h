@@ -19,6 +19,9 @@ enum class MusicMode : uint32_t {
 // The complete bytes of one music file, kept for the whole run.
 struct MusicTrack {
     std::vector<uint8_t> bytes;
+    // Byte offset where playback decodes from: past a leading Xing/Info frame (an encoder's
+    // header frame that holds no sound), else 0. Set by setMusicTracks.
+    uint64_t audioStart = 0;
 };
 
 struct MusicPlayer {
@@ -33,7 +36,14 @@ struct MusicPlayer {
     double fraction = 0.0;      // position between readFrame and the next frame, 0 to 1
     double step = 1.0;          // source frames per output frame: track rate / 44100
     float fadeTime = 0.0f;      // seconds played since the track started
+    // A mode change while music sounds first ramps the old track out over kModeSwitchFrames
+    // output frames (a cut would click), then takes pendingMode.
+    uint32_t pendingMode = static_cast<uint32_t>(MusicMode::off);
+    int32_t switchFramesLeft = 0;  // output frames of the ramp still to play; 0: no change pending
 };
+
+// Length of the ramp-out at a mode change: 441 output frames, 10 ms.
+constexpr int32_t kModeSwitchFrames = 441;
 
 // Lowest and highest sample rate an MPEG audio frame can carry; frames outside are skipped.
 constexpr int32_t kMusicMinRate = 8000;
@@ -43,17 +53,24 @@ constexpr int32_t kMusicMaxRate = 48000;
 // separator) until the first file that cannot be opened or read. No file is held open.
 std::vector<MusicTrack> readMusicFiles(const std::string& folder);
 
-// Replaces the track list. Playback restarts from track 0 when a mode that plays is set, so
-// the player never points into a list that is gone. Reserves the decode buffer, so the audio
-// thread never grows it.
+// The byte offset past a leading Xing/Info frame of an MP3 file (and whatever precedes that
+// frame), or 0 when the first frame is not one.
+uint64_t musicAudioStart(const std::vector<uint8_t>& bytes);
+
+// Replaces the track list and finds where each track's sound starts (musicAudioStart).
+// Playback restarts from track 0 when a mode that plays is set (a pending mode change is taken
+// at once), so the player never points into a list that is gone. Reserves the decode buffer,
+// so the audio thread never grows it.
 void setMusicTracks(MusicPlayer& player, std::vector<MusicTrack> tracks);
 
 // readMusicFiles + setMusicTracks; true when at least one track was loaded. With a log, appends
 // "No music files found; playing without music\n" or "Music: N track(s)\n".
 bool loadMusicFiles(MusicPlayer& player, const std::string& folder, std::string* log);
 
-// The same mode as now changes nothing; otherwise the mode is stored, playback stops and, for
-// menu or game with at least one track, starts again from track 0.
+// The same mode as now (or as the pending change) changes nothing. Otherwise, while a track
+// sounds, it is ramped out over kModeSwitchFrames frames of mixMusic and the change waits for
+// the ramp's end; with nothing sounding it happens at once. The change stores the mode, stops
+// playback and, for menu or game with at least one track, starts again from track 0.
 void setPlayerMode(MusicPlayer& player, MusicMode mode);
 
 // Starts the first track, from index on (wrapping round the list), that yields two frames.

@@ -425,6 +425,10 @@ struct City {
     void checkMissions();
     void calendarDate(int32_t& dayOfMonth, int32_t& month, int32_t& year) const;
     Season season() const;
+    // Brings the hour into 0..24 as the clock does: while it is 24 or more, 24 hours become the
+    // next day. An hour that is not a number becomes 0; one so large that subtracting a day no
+    // longer changes it is reduced modulo 24 instead of looping for ever.
+    void wrapHour();
 
     // --- Saved game --------------------------------------------------------------------------
 

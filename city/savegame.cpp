@@ -1,11 +1,12 @@
 // The saved-game file "savegame.zrw": little-endian, packed, format version 3 written,
 // versions 2 and 3 read.
 //
-// The saved game is the player's work. Saving writes a temporary file beside the target,
-// forces it to disk and only then renames it over the old file, so a failed or interrupted
-// save keeps the previous game. Loading parses into a separate state and checks every value
-// before anything of it reaches an array index, a division or a conversion; only a file that
-// passes all checks replaces the city, which is otherwise left exactly as it was.
+// The saved game is the player's work. Saving checks its bytes with the loader's own checks,
+// writes a temporary file beside the target, forces it to disk and only then renames it over
+// the old file, so a refused, failed or interrupted save keeps the previous game. Loading
+// parses into a separate state and checks every value before anything of it reaches an array
+// index, a division or a conversion; only a file that passes all checks replaces the city,
+// which is otherwise left exactly as it was.
 #include "city/city.h"
 #include "city/file_access.h"
 
@@ -21,9 +22,11 @@ constexpr size_t kHeaderBytesV3 = 149431;  // everything before the first buildi
 constexpr size_t kBuildingBytes = 44;
 constexpr uint32_t kMaxBuildings = static_cast<uint32_t>(kCellCount);  // one per cell at most
 constexpr size_t kMaxFileBytes = kHeaderBytesV3 + kBuildingBytes * kMaxBuildings;
-// Step counters grow by one per step; a bound keeps them far from overflow (about 1500 years
-// of game time at one step per 45 seconds).
-constexpr int32_t kMaxStepCounter = 1 << 30;
+// Step counters grow by one per step; every one the file holds (the step number, the days in
+// debt, the weather countdown and each building's no-service and unhappy steps) is refused
+// above this bound, which keeps them far from overflow (about 1500 years of game time at one
+// step per 45 seconds): a wrapped count would, for one, never let a city in debt go bankrupt.
+constexpr uint32_t kMaxStepCounter = 1u << 30;
 // Magnitude bounds far beyond any game (money grows by a few thousand per step, heights span a
 // few dozen units, a day passes every 1200 game seconds), so that formatting money as a 64-bit
 // integer, projecting terrain or counting days on can never overflow.
@@ -147,6 +150,8 @@ struct ByteReader {
 };
 
 bool finite(float v) { return std::isfinite(v); }
+bool stepCounter(uint32_t v) { return v <= kMaxStepCounter; }
+bool stepCounter(int32_t v) { return v >= 0 && static_cast<uint32_t>(v) <= kMaxStepCounter; }
 bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
 bool within(double v, double lo, double hi) { return v >= lo && v <= hi; }
 
@@ -195,9 +200,9 @@ bool validCell(const Cell& c, uint32_t buildingCount) {
 
 bool validBuilding(const Building& b) {
     return static_cast<uint8_t>(b.kind) < kBuildingKindCount && b.level >= 1 && b.level <= 3 && insideMap(b.x, b.y) &&
-           b.occupants >= 0 && b.noServiceSteps >= 0 && b.noServiceSteps <= kMaxStepCounter && b.unhappySteps >= 0 &&
-           b.unhappySteps <= kMaxStepCounter && within(b.progress, 0.0f, 1.0f) && within(b.happiness, 0.0f, 100.0f) &&
-           within(b.staffing, 0.0f, 1.0f) && finite(b.congestion) && finite(b.pollution);
+           b.occupants >= 0 && stepCounter(b.noServiceSteps) && stepCounter(b.unhappySteps) &&
+           within(b.progress, 0.0f, 1.0f) && within(b.happiness, 0.0f, 100.0f) && within(b.staffing, 0.0f, 1.0f) &&
+           finite(b.congestion) && finite(b.pollution);
 }
 
 // Parses the whole file into `c` (a fresh state); false at the first field that is missing or
@@ -277,7 +282,8 @@ bool parse(ByteReader& r, City& c) {
         if (b < kBudgetMin || b > kBudgetMax) return false;
     }
     if (c.missionIndex < 0 || c.missionIndex > kMissionCount) return false;
-    if (c.weatherStepsLeft < 0) return false;  // a countdown; a negative one could only underflow
+    if (!stepCounter(c.step) || !stepCounter(c.daysInDebt)) return false;
+    if (!stepCounter(c.weatherStepsLeft)) return false;  // a countdown; a negative one could only underflow
     for (const auto& series : c.history) {
         for (float v : series) {
             if (!within(v, -kMaxHistoryValue, kMaxHistoryValue)) return false;
@@ -372,6 +378,14 @@ bool City::save(const std::string& path) const {
     for (const Cell& c : cells) writeCell(w, c);
     w.u32(static_cast<uint32_t>(buildings.size()));
     for (const Building& b : buildings) writeBuilding(w, b);
+
+    // Only what the loader takes back is written: a state it would refuse (a staged value out
+    // of range, say) fails the save and keeps the previous saved game.
+    {
+        City check;
+        ByteReader reader{w.bytes.data(), w.bytes.size()};
+        if (!parse(reader, check)) return false;
+    }
 
     // Beside the target, so that the rename stays on one file system.
     const std::string temporary = path + ".tmp";

@@ -1,8 +1,9 @@
 // What the city reports about itself: the 60-step history, the statistics snapshot, the six
-// missions with their progress and reward, and the calendar.
+// missions with their progress and reward, the calendar and the wrap of the hour into days.
 #include "city/city.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -150,4 +151,17 @@ Season City::season() const {
     if (m >= 6 && m <= 8) return Season::summer;
     if (m >= 9 && m <= 11) return Season::autumn;
     return Season::winter;
+}
+
+void City::wrapHour() {
+    if (!std::isfinite(hour)) hour = 0.0f;
+    while (hour >= 24.0f) {
+        const float next = hour - 24.0f;
+        if (!(next < hour)) {
+            hour = std::fmod(hour, 24.0f);
+            break;
+        }
+        hour = next;
+        day += 1;
+    }
 }

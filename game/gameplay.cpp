@@ -16,16 +16,7 @@ constexpr float kHiddenMarkerColor[3] = {0.0f, 0.0f, 0.0f};
 // 0..24 instead of looping for ever.
 void advanceHour(City& city, float gameSeconds) {
     city.hour += gameSeconds * 24.0f / kGameSecondsPerDay;
-    if (!std::isfinite(city.hour)) city.hour = 0.0f;
-    while (city.hour >= 24.0f) {
-        const float next = city.hour - 24.0f;
-        if (!(next < city.hour)) {
-            city.hour = std::fmod(city.hour, 24.0f);
-            break;
-        }
-        city.hour = next;
-        city.day += 1;
-    }
+    city.wrapHour();
 }
 
 // The view over the map's centre that a new game, and a game continued from the title, starts

@@ -60,8 +60,8 @@ int32_t indexOf(const std::string& value, const char* const* names, int32_t coun
 // The highest calendar day a staged state may set: far beyond any game, and far enough from
 // the integer limit that the clock's day count cannot overflow.
 constexpr int32_t kMaxStagedDay = 1000000;
-// A staged hour must be finite and below ten days' worth, so that the clock's wrap (which
-// subtracts 24 at a time) always ends.
+// A staged hour must be finite and below ten days' worth, so that its wrap (which subtracts 24
+// at a time) ends at once.
 constexpr double kMaxStagedHour = 240.0;
 
 }  // namespace
@@ -162,7 +162,10 @@ void App::applyStateString(const char* text) {
         } else if (key == "hour") {
             const double hourValue = std::atof(value.c_str());
             if (std::isfinite(hourValue) && hourValue >= 0 && hourValue < kMaxStagedHour) {
+                // Wrapped at once, as the clock wraps it (each 24 hours a day on): a paused
+                // game never advances its clock, and its saved game must hold a real hour.
                 city.hour = static_cast<float>(hourValue);
+                city.wrapHour();
             }
         } else if (key == "dist") {
             // Clamped into the float range first: converting a larger double is undefined. The

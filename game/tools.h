@@ -90,7 +90,10 @@ constexpr float kHoverAllowedColor[3] = {0.45f, 1.0f, 0.5f};
 constexpr float kHoverRefusedColor[3] = {1.0f, 0.35f, 0.3f};
 
 // Calls visit(x, y) for every cell of the straight line from (x0, y0) to (x1, y1), both ends
-// included, in order from the start (Bresenham, all octants). A line of one cell visits it once.
+// included, in order from the start, each cell once (Bresenham, all octants). The walk is
+// edge-connected: where the line would step the column and the row at once, it steps the
+// column, visits that cell, then steps the row, because roads join only across cell edges. A
+// line of one cell visits it once; a straight horizontal or vertical line is the plain row.
 template <typename Visit>
 void walkLineCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit&& visit) {
     const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1;
@@ -103,11 +106,16 @@ void walkLineCells(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Visit&& visit
         visit(x, y);
         if (x == x1 && y == y1) break;
         const int32_t e2 = 2 * error;
-        if (e2 >= dy) {
+        const bool stepColumn = e2 >= dy;
+        const bool stepRow = e2 <= dx;
+        if (stepColumn) {
             error += dy;
             x += sx;
         }
-        if (e2 <= dx) {
+        if (stepRow) {
+            // The corner cell between the two steps; never the end cell, since the row still
+            // has to step toward it.
+            if (stepColumn) visit(x, y);
             error += dx;
             y += sy;
         }

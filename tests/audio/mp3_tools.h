@@ -50,8 +50,10 @@ inline std::string makeToneMp3(const std::string& mp3Path, const ToneSpec& spec)
         return "sox and lame are required by the audio tests (scripts/install-deps.sh installs them)";
     }
     const std::string wav = mp3Path + ".wav";
+    // -R: sox dithers the tone to 16 bits with a fixed seed, so the same spec always gives the
+    // same samples (an encoding with and one without the Info frame can then be compared).
     testing_support::RunResult r = testing_support::runProgram(
-        {sox, "-n", "-r", std::to_string(spec.rate), "-c", std::to_string(spec.channels), "-b", "16", wav,
+        {sox, "-R", "-n", "-r", std::to_string(spec.rate), "-c", std::to_string(spec.channels), "-b", "16", wav,
          "synth", std::to_string(spec.seconds), "sine", std::to_string(spec.hz), "gain", "-6"},
         {}, {}, 60);
     if (r.exitCode != 0) return "sox failed: " + r.err;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_engine.h"
@@ -77,12 +78,12 @@ TEST_P(MusicFormatTest, DecodesResamplesAndFades) {
     const Decoded d = decodeAll(fileBytes(mp3));
     EXPECT_DOUBLE_EQ(d.step, c.wantStep);
     EXPECT_EQ(d.count() % c.samplesPerFrame, 0u);
-    // The whole tone plus the encoder's delay, padding and Info frame.
+    // The whole tone plus the encoder's delay and padding; the Info frame is skipped.
     const size_t toneFrames = static_cast<size_t>(c.spec.seconds * c.spec.rate);
     EXPECT_GE(d.count(), toneFrames);
-    EXPECT_LE(d.count(), toneFrames + 4 * c.samplesPerFrame);
+    EXPECT_LE(d.count(), toneFrames + 3 * c.samplesPerFrame);
     if (c.spec.rate == 44100 && c.spec.channels == 2 && c.spec.infoTag) {
-        EXPECT_EQ(d.count(), 91008u);
+        EXPECT_EQ(d.count(), 78u * 1152u);
     }
     float peak = 0.0f;
     for (size_t i = 0; i < d.count(); ++i) {
@@ -281,11 +282,15 @@ TEST(MusicModes, GameCyclesAndSkipsBadTracksMenuRepeatsTheFirst) {
     EXPECT_TRUE(p.playing) << "a new list restarts playback in the current mode";
     EXPECT_TRUE(cycles(trackOrder(p, 1.5), {0, 2}, 4));
 
-    // Menu mode repeats the first track, fading in afresh each time.
+    // Menu mode repeats the first track, fading in afresh each time. The change waits for the
+    // playing track's ramp-out.
     setPlayerMode(p, MusicMode::menu);
+    EXPECT_EQ(p.mode, static_cast<uint32_t>(MusicMode::game));
+    std::vector<float> out;
+    mixInBuffers(p, out, kModeSwitchFrames, 1.0f);
+    EXPECT_EQ(p.mode, static_cast<uint32_t>(MusicMode::menu));
     EXPECT_EQ(p.currentTrack, 0);
     EXPECT_EQ(p.fadeTime, 0.0f);
-    std::vector<float> out;
     mixInBuffers(p, out, static_cast<int>(1.0 * kAudioRate), 1.0f);
     EXPECT_EQ(p.currentTrack, 0);
     EXPECT_LT(p.fadeTime, 0.3f) << "restarted within the last track length";
@@ -300,17 +305,131 @@ TEST(MusicModes, GameCyclesAndSkipsBadTracksMenuRepeatsTheFirst) {
     setPlayerMode(p, MusicMode::menu);
     EXPECT_EQ(p.fadeTime, before);
     setPlayerMode(p, MusicMode::game);
+    setPlayerMode(p, MusicMode::game);  // the same as the pending change: the ramp goes on
+    mixInBuffers(p, out, kModeSwitchFrames - 1, 1.0f);
+    EXPECT_EQ(p.mode, static_cast<uint32_t>(MusicMode::menu)) << "still ramping out";
+    mixInBuffers(p, out, 1, 1.0f);
+    EXPECT_EQ(p.mode, static_cast<uint32_t>(MusicMode::game));
     EXPECT_EQ(p.fadeTime, 0.0f);
     EXPECT_EQ(p.currentTrack, 0);
     setPlayerMode(p, MusicMode::off);
+    EXPECT_TRUE(p.playing) << "ramping out";
+    mixInBuffers(p, out, kModeSwitchFrames, 1.0f);
     EXPECT_FALSE(p.playing);
     mixInBuffers(p, out, 4096, 1.0f);
     EXPECT_EQ(out, std::vector<float>(8192, 0.0f));
+
+    // A new list during a ramp-out takes the pending mode at once.
+    setPlayerMode(p, MusicMode::menu);
+    mixInBuffers(p, out, 4096, 1.0f);
+    setPlayerMode(p, MusicMode::game);
+    setMusicTracks(p, {trackOf(fileBytes(a)), trackOf(fileBytes(b))});
+    EXPECT_EQ(p.mode, static_cast<uint32_t>(MusicMode::game));
+    EXPECT_EQ(p.switchFramesLeft, 0);
+    EXPECT_TRUE(p.playing);
 
     // Nothing decodable at all: playback stops for good.
     setMusicTracks(p, {trackOf(junk), trackOf({})});
     setPlayerMode(p, MusicMode::game);
     EXPECT_FALSE(p.playing);
+}
+
+// The encoder's Info frame holds no sound: a track starts with its first sound frame, on every
+// start and at every loop. The same tone encoded without the tag is the tagged file less its
+// first frame, so both must decode to the same frames; an ID3v2 tag before the Info frame is
+// skipped with it. Covers MPEG-1 and MPEG-2, mono and stereo (the four side-information sizes
+// in front of the tag).
+TEST(MusicInfoFrame, TrackStartsWithItsFirstSoundFrame) {
+    const struct {
+        const char* name;
+        int rate, channels;
+        size_t samplesPerFrame;
+    } formats[] = {{"stereo 44100", 44100, 2, 1152}, {"mono 44100", 44100, 1, 1152},
+                   {"stereo 22050", 22050, 2, 576},  {"mono 22050", 22050, 1, 576}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.name);
+        TempDir dir;
+        audio_test::ToneSpec spec;
+        spec.rate = f.rate;
+        spec.channels = f.channels;
+        spec.seconds = 1.0;
+        MAKE_TONE(dir.file("tagged.mp3"), spec);
+        spec.infoTag = false;
+        MAKE_TONE(dir.file("plain.mp3"), spec);
+        const std::vector<uint8_t> tagged = fileBytes(dir.file("tagged.mp3"));
+        const std::vector<uint8_t> plain = fileBytes(dir.file("plain.mp3"));
+        ASSERT_GT(tagged.size(), plain.size());
+        ASSERT_TRUE(std::equal(plain.begin(), plain.end(), tagged.end() - static_cast<std::ptrdiff_t>(plain.size())));
+
+        const size_t infoBytes = tagged.size() - plain.size();
+        EXPECT_EQ(musicAudioStart(tagged), infoBytes);
+        EXPECT_EQ(musicAudioStart(plain), 0u) << "a sound frame first is not skipped";
+        std::vector<uint8_t> withId3 = {'I', 'D', '3', 3, 0, 0, 0, 0, 0, 100};  // a 100-byte ID3v2 tag
+        withId3.resize(110, 0);
+        withId3.insert(withId3.end(), tagged.begin(), tagged.end());
+        EXPECT_EQ(musicAudioStart(withId3), 110 + infoBytes);
+
+        const Decoded fromTagged = decodeAll(tagged);
+        const Decoded fromPlain = decodeAll(plain);
+        ASSERT_GT(fromPlain.count(), 0u);
+        EXPECT_TRUE(fromTagged.frames == fromPlain.frames);
+        EXPECT_TRUE(decodeAll(withId3).frames == fromPlain.frames);
+        EXPECT_EQ(fromTagged.count() % f.samplesPerFrame, 0u);
+    }
+    EXPECT_EQ(musicAudioStart({}), 0u);
+    EXPECT_EQ(musicAudioStart({'I', 'n', 'f', 'o'}), 0u);
+}
+
+// A change between the menu and the game ramps the old track out over 10 ms instead of cutting
+// it: through the whole mixer, no sample steps further than the tone itself does (a cut would
+// jump by the whole sample value). Each switch is made where the tone is loud.
+TEST(MusicModes, SwitchRampsTheOldTrackOutWithoutAClick) {
+    TempDir dir;
+    std::vector<MusicTrack> tracks;
+    for (const int hz : {440, 660}) {
+        audio_test::ToneSpec spec;
+        spec.seconds = 3.0;  // no track ends between the switches
+        spec.hz = hz;
+        const std::string path = dir.file("tone" + std::to_string(hz) + ".mp3");
+        MAKE_TONE(path, spec);
+        tracks.push_back(trackOf(fileBytes(path)));
+    }
+
+    AudioEngine engine;
+    engine.musicVolume = 1.0f;
+    engine.effectsVolume = 0.0f;  // no chimes
+    setMusicTracks(engine.music, std::move(tracks));
+    setPlayerMode(engine.music, MusicMode::menu);
+    std::vector<float> out;
+    const auto mix = [&](int frames) {
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(frames) * 2, 0.0f);
+        mixAudio(engine, out.data() + at, frames);
+    };
+    const auto mixSeconds = [&](double seconds) {
+        for (int done = 0; done < seconds * kAudioRate; done += kAudioBufferFrames) mix(kAudioBufferFrames);
+    };
+    mixSeconds(1.3);  // the track has faded in and the ambient bed given way
+
+    const MusicMode switches[] = {MusicMode::game, MusicMode::menu, MusicMode::game};
+    for (const MusicMode mode : switches) {
+        for (int i = 0; i < 200 && std::fabs(out.back()) < 0.3f; ++i) mix(8);
+        ASSERT_GE(std::fabs(out.back()), 0.3f);
+        const uint32_t before = engine.music.mode;
+        setPlayerMode(engine.music, mode);
+        mix(kModeSwitchFrames - 1);
+        EXPECT_EQ(engine.music.mode, before) << "the old track is still ramping out";
+        EXPECT_LT(std::fabs(out.back()), 0.01f) << "and is nearly silent";
+        mix(1);
+        EXPECT_EQ(engine.music.mode, static_cast<uint32_t>(mode));
+        EXPECT_EQ(engine.music.currentTrack, 0);
+        EXPECT_EQ(engine.music.fadeTime, 0.0f) << "the new track fades in as ever";
+        mixSeconds(1.3);
+    }
+    float biggestStep = 0.0f;
+    for (size_t i = 2; i < out.size(); ++i) biggestStep = std::max(biggestStep, std::fabs(out[i] - out[i - 2]));
+    // A -6 dB tone of 440 or 660 Hz moves at most 0.5 x 2 pi x 660 / 44100 = 0.047 per sample.
+    EXPECT_LT(biggestStep, 0.06f);
 }
 
 struct Damage {

@@ -434,6 +434,51 @@ TEST(SavedGame, EveryRefusalLeavesTheCityUntouched) {
     EXPECT_TRUE(city.load(dir.file("good.zrw")));
 }
 
+// Every step counter of the file loads up to 2^30 and is refused above it: a count near the
+// top of its range would wrap (a days-in-debt count of 2^32 - 1 would wrap to 0 on the next
+// step in debt, and the city would never go bankrupt).
+TEST(SavedGame, StepCountersAreRefusedAbove2To30) {
+    TempDir dir;
+    const City town = grownTown(16);
+    ASSERT_TRUE(town.save(dir.file("good.zrw")));
+    const Bytes good = readFileBytes(dir.file("good.zrw"));
+    const struct {
+        const char* name;
+        size_t at;
+        std::function<uint32_t(const City&)> field;
+    } counters[] = {
+        {"step", 12, [](const City& c) { return c.step; }},
+        {"days in debt", 211, [](const City& c) { return c.daysInDebt; }},
+        {"weather countdown", 219, [](const City& c) { return static_cast<uint32_t>(c.weatherStepsLeft); }},
+        {"no-service steps", buildingAt(0) + 20,
+         [](const City& c) { return static_cast<uint32_t>(c.buildings[0].noServiceSteps); }},
+        {"unhappy steps", buildingAt(0) + 24,
+         [](const City& c) { return static_cast<uint32_t>(c.buildings[0].unhappySteps); }},
+    };
+    for (const auto& k : counters) {
+        for (const uint32_t value : {1u << 30, (1u << 30) + 1, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(std::string(k.name) + " " + std::to_string(value));
+            Bytes f = good;
+            put32(f, k.at, value);
+            ASSERT_TRUE(writeFileBytes(dir.file("edited.zrw"), f));
+            City city = bystander();
+            const City before = city;
+            const bool accepted = value <= (1u << 30);
+            EXPECT_EQ(city.load(dir.file("edited.zrw")), accepted);
+            if (accepted) {
+                EXPECT_EQ(k.field(city), value);
+                // And what was loaded saves again.
+                ASSERT_TRUE(city.save(dir.file("again.zrw")));
+                City back;
+                ASSERT_TRUE(back.load(dir.file("again.zrw")));
+                EXPECT_EQ(k.field(back), value);
+            } else {
+                EXPECT_EQ(firstDifference(city, before), "");
+            }
+        }
+    }
+}
+
 TEST(SavedGame, SaveLoadAndContinueEqualsNeverSaving) {
     TempDir dir;
     City a = grownTown(30);
@@ -479,6 +524,43 @@ TEST(SavedGame, FailedSaveKeepsThePreviousGame) {
     EXPECT_FALSE(second.save(dir.file("cut") + '\0' + "here"));
     EXPECT_NE(stat(dir.file("cut").c_str(), &st), 0);
     EXPECT_NE(stat(dir.file("cut.tmp").c_str(), &st), 0);
+
+    // Only what the loader takes back is written: a state it would refuse fails the save and
+    // keeps the previous game; a state at the edge of what it takes comes back the same.
+    const struct {
+        const char* name;
+        std::function<void(City&)> edit;
+        bool accepted;
+    } cases[] = {
+        {"hour 30", [](City& c) { c.hour = 30.0f; }, false},
+        {"hour 24", [](City& c) { c.hour = 24.0f; }, false},
+        {"hour NaN", [](City& c) { c.hour = std::numeric_limits<float>::quiet_NaN(); }, false},
+        {"hour just below 24", [](City& c) { c.hour = std::nextafter(24.0f, 0.0f); }, true},
+        {"days in debt 2^30 + 1", [](City& c) { c.daysInDebt = (1u << 30) + 1; }, false},
+        {"days in debt 2^30", [](City& c) { c.daysInDebt = 1u << 30; }, true},
+        {"step 2^31", [](City& c) { c.step = 1u << 31; }, false},
+        {"day above the loader's bound", [](City& c) { c.day = 100000001; }, false},
+        {"tax rate 10", [](City& c) { c.taxRate[0] = 10; }, false},
+        {"unhappy steps -1", [](City& c) { c.buildings[0].unhappySteps = -1; }, false},
+    };
+    const City town = grownTown(4);
+    ASSERT_FALSE(town.buildings.empty());
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        City city = town;
+        k.edit(city);
+        EXPECT_EQ(city.save(path), k.accepted);
+        EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0) << "no temporary file is left";
+        if (!k.accepted) {
+            EXPECT_TRUE(readFileBytes(path) == kept);
+            continue;
+        }
+        City back;
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(back.hour, city.hour);
+        EXPECT_EQ(back.daysInDebt, city.daysInDebt);
+        ASSERT_TRUE(first.save(path));  // the next case starts from the same saved game
+    }
 
     // A later save succeeds and replaces the file whole.
     ASSERT_TRUE(second.save(path));

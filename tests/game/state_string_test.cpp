@@ -118,7 +118,14 @@ TEST_F(StateStringApply, EachKeySetsItsField) {
         {"cat=Roads", [](const App& a) { return a.category == 0 && a.tool == 0; }},
         {"tool=bulldoze", [](const App& a) { return a.tool == 4 && a.category == 2; }},
         {"hour=21.5", [](const App& a) { return a.city.hour == 21.5f; }},
-        {"hour=50", [](const App& a) { return a.city.hour == 50.0f; }},
+        // Wrapped at once as the clock wraps it, each 24 hours a day on.
+        {"hour=50", [](const App& a) { return a.city.hour == 2.0f && a.city.day == 2; }},
+        {"hour=24", [](const App& a) { return a.city.hour == 0.0f && a.city.day == 1; }},
+        {"hour=23.999999999", [](const App& a) { return a.city.hour == 0.0f && a.city.day == 1; }},  // 24 as a float
+        {"calday=5,hour=30", [](const App& a) { return a.city.hour == 6.0f && a.city.day == 6; }},
+        {"hour=30,calday=5", [](const App& a) { return a.city.hour == 6.0f && a.city.day == 5; }},
+        {"hour=239.5", [](const App& a) { return a.city.hour == 23.5f && a.city.day == 9; }},
+        {"hour=240", [](const App& a) { return a.city.hour == 9.0f && a.city.day == 0; }},
         {"hour=nan", [](const App& a) { return a.city.hour == 9.0f; }},
         {"hour=inf", [](const App& a) { return a.city.hour == 9.0f; }},
         {"hour=1e30", [](const App& a) { return a.city.hour == 9.0f; }},
@@ -137,6 +144,33 @@ TEST_F(StateStringApply, EachKeySetsItsField) {
         fresh.settingsPath = dir.file("settings.ini");
         fresh.applyStateString(c.state);
         EXPECT_TRUE(c.holds(fresh)) << c.state;
+    }
+}
+
+// Whatever hour and day the state string stages, saving the paused game (F5) writes a file
+// that loads back into the same city.
+TEST_F(StateStringApply, StagedClockSavesAndLoadsBack) {
+    const char* const states[] = {"hour=0",          "hour=23.999",      "hour=23.999999999", "hour=24",
+                                  "hour=30,speed=0", "hour=50",          "hour=239.99",       "calday=0",
+                                  "calday=1000000",  "calday=2147483647,hour=239.99",         "hour=-1,calday=-5"};
+    for (const char* state : states) {
+        SCOPED_TRACE(state);
+        App game;
+        game.city.generate(77);
+        game.screen = Screen::game;
+        game.gameSpeed = 0;
+        game.savePath = dir.file("savegame.zrw");
+        game.applyStateString(state);
+        game.saveGame();  // what F5 does
+        ASSERT_EQ(game.notification.code, static_cast<uint8_t>(MessageCode::saved));
+        City back;
+        ASSERT_TRUE(back.load(game.savePath));
+        EXPECT_EQ(back.hour, game.city.hour);
+        EXPECT_EQ(back.day, game.city.day);
+        // Saved again, the loaded city writes the same bytes.
+        EXPECT_TRUE(back.save(dir.file("again.zrw")));
+        const std::vector<unsigned char> again = testing_support::readFileBytes(dir.file("again.zrw"));
+        EXPECT_TRUE(again == testing_support::readFileBytes(game.savePath));
     }
 }
 

@@ -1,5 +1,6 @@
 // Tool tables, tool choice, the line walk, the rules of canApplyTool, rectangles, and the tool's
 // frame with presses, drags, releases and the selection.
+#include "game/gameplay.h"
 #include "game/tools.h"
 #include "tests/game/play_fixture.h"
 
@@ -83,36 +84,51 @@ TEST(ToolTables, HotkeysCoverEveryToolButTheDistrictEraser) {
     }
 }
 
-// The eight octants, the axes and a single cell: both ends, one cell per step of the longer
-// axis, every step to a neighbour toward the end, and never more than half a cell off the
-// straight line.
-TEST(LineWalk, AllOctantsAndASingleCell) {
+// The eight octants, both diagonals, the axes and a single cell: both ends, every cell once,
+// every step to an edge neighbour toward the end (roads join across edges only), and never
+// more than a cell off the straight line.
+TEST(LineWalk, EveryOctantIsEdgeConnected) {
     const int32_t ends[][2] = {{7, 3}, {3, 7}, {-3, 7}, {-7, 3}, {-7, -3}, {-3, -7}, {3, -7}, {7, -3},
-                               {5, 0}, {0, -5}, {4, 4}, {-4, 4}, {0, 0}};
+                               {4, 4}, {-4, 4}, {-4, -4}, {5, 0}, {0, -5}, {0, 0}};
     for (const auto& e : ends) {
         const int32_t x0 = 20, y0 = 30, x1 = x0 + e[0], y1 = y0 + e[1];
         Cells cells;
         walkLineCells(x0, y0, x1, y1, [&](int32_t x, int32_t y) { cells.emplace_back(x, y); });
         const std::string name = std::to_string(e[0]) + "," + std::to_string(e[1]);
-        ASSERT_EQ(static_cast<int32_t>(cells.size()), std::max(std::abs(e[0]), std::abs(e[1])) + 1) << name;
+        // One cell per unit step on either axis: the walk never moves diagonally.
+        ASSERT_EQ(static_cast<int32_t>(cells.size()), std::abs(e[0]) + std::abs(e[1]) + 1) << name;
         EXPECT_EQ(cells.front(), std::make_pair(x0, y0)) << name;
         EXPECT_EQ(cells.back(), std::make_pair(x1, y1)) << name;
         const double len = std::hypot(e[0], e[1]);
         for (size_t i = 0; i < cells.size(); ++i) {
             const int32_t px = cells[i].first - x0, py = cells[i].second - y0;
             if (len > 0) {
-                EXPECT_LE(std::abs(px * e[1] - py * e[0]) / len, 0.71) << name << " cell " << i;
+                EXPECT_LE(std::abs(px * e[1] - py * e[0]) / len, 1.0) << name << " cell " << i;
             }
             if (i == 0) continue;
             const int32_t sx = cells[i].first - cells[i - 1].first, sy = cells[i].second - cells[i - 1].second;
+            EXPECT_EQ(std::abs(sx) + std::abs(sy), 1) << name << " cells " << i - 1 << " and " << i << " share no edge";
             EXPECT_TRUE(sx == 0 || sx == (e[0] > 0 ? 1 : -1)) << name;
             EXPECT_TRUE(sy == 0 || sy == (e[1] > 0 ? 1 : -1)) << name;
-            EXPECT_TRUE(sx != 0 || sy != 0) << name;
         }
     }
-    Cells example;
-    walkLineCells(10, 10, 13, 11, [&](int32_t x, int32_t y) { example.emplace_back(x, y); });
-    EXPECT_EQ(example, (Cells{{10, 10}, {11, 10}, {12, 11}, {13, 11}}));
+    // Where column and row would step together the column steps first; straight lines are the
+    // plain rows of cells.
+    const struct {
+        int32_t x0, y0, x1, y1;
+        Cells want;
+    } exact[] = {
+        {10, 10, 13, 11, {{10, 10}, {11, 10}, {12, 10}, {12, 11}, {13, 11}}},
+        {5, 5, 7, 7, {{5, 5}, {6, 5}, {6, 6}, {7, 6}, {7, 7}}},
+        {5, 5, 3, 3, {{5, 5}, {4, 5}, {4, 4}, {3, 4}, {3, 3}}},
+        {8, 2, 5, 2, {{8, 2}, {7, 2}, {6, 2}, {5, 2}}},
+        {1, 4, 1, 6, {{1, 4}, {1, 5}, {1, 6}}},
+    };
+    for (const auto& k : exact) {
+        Cells cells;
+        walkLineCells(k.x0, k.y0, k.x1, k.y1, [&](int32_t x, int32_t y) { cells.emplace_back(x, y); });
+        EXPECT_EQ(cells, k.want) << k.x0 << "," << k.y0 << " to " << k.x1 << "," << k.y1;
+    }
 }
 
 struct Tools : PlayFixture {};
@@ -269,12 +285,14 @@ TEST_F(Tools, StreetDragLaysALineFromThePressCell) {
     EXPECT_EQ(app.notification.code, m(MessageCode::roadBuilt));
     app.notification.timeLeft = 2.0f;
 
-    // In one frame to (47, 45): (44, 44) again (a road is there), then three new cells.
+    // In one frame to (47, 45): (44, 44) again (a road is there), then four new cells joined
+    // edge to edge.
     aimAtCell(47, 45);
     hold();
-    for (const auto& p : Cells{{45, 44}, {46, 45}, {47, 45}}) EXPECT_EQ(cell(p.first, p.second).road, RoadKind::street);
+    for (const auto& p : Cells{{45, 44}, {46, 44}, {46, 45}, {47, 45}})
+        EXPECT_EQ(cell(p.first, p.second).road, RoadKind::street);
     EXPECT_EQ(cell(45, 45).road, RoadKind::none);
-    EXPECT_EQ(app.city.money, money - 4 * kStreetCost);
+    EXPECT_EQ(app.city.money, money - 5 * kStreetCost);
     EXPECT_EQ(app.notification.code, m(MessageCode::roadBuilt));  // the last cell's result
     EXPECT_FLOAT_EQ(app.notification.timeLeft, 2.0f);  // the line keeps the time left
     EXPECT_TRUE(takeSounds().empty());                // and is silent
@@ -290,6 +308,46 @@ TEST_F(Tools, StreetDragLaysALineFromThePressCell) {
     release();
     EXPECT_EQ(app.dragging, 0);
     EXPECT_FLOAT_EQ(app.notification.timeLeft, 6.0f);
+}
+
+// End to end: a street dragged diagonally off the end of the demo city's main street carries
+// commuters. A large home beside its far end sends its trips along the whole new street, which
+// only happens when every piece joins the next across an edge.
+TEST_F(Tools, DiagonalDragInTheDemoCityCarriesCommuters) {
+    app.buildDemoCity(kDemoSteps);
+    ASSERT_EQ(cell(56, 48).road, RoadKind::street);  // the east end of the demo's row
+    app.setTool(t(Tool::street));
+    const double money = app.city.money;
+    aimAtCell(56, 48);
+    press();
+    aimAtCell(60, 44);
+    hold();
+    release();
+    Cells laid;
+    for (int32_t y = 44; y <= 48; ++y)
+        for (int32_t x = 56; x <= 60; ++x)
+            if (cell(x, y).road != RoadKind::none && !(x == 56 && y == 48)) laid.emplace_back(x, y);
+    ASSERT_EQ(laid.size(), 8u) << "a 45-degree line of four steps each way lays eight new cells";
+    EXPECT_EQ(app.city.money, money - 8 * kStreetCost);
+
+    // A home of many commuters beside the far end, and a shop on the other side of the demo.
+    const auto addWorking = [&](BuildingKind kind, int32_t x, int32_t y, int32_t occupants) {
+        ASSERT_EQ(cell(x, y).building, -1);
+        ASSERT_EQ(cell(x, y).road, RoadKind::none);
+        Building b;
+        b.kind = kind;
+        b.x = static_cast<int16_t>(x);
+        b.y = static_cast<int16_t>(y);
+        b.occupants = occupants;
+        b.working = 1;
+        cell(x, y).building = static_cast<int32_t>(app.city.buildings.size());
+        app.city.buildings.push_back(b);
+    };
+    addWorking(BuildingKind::homes, 61, 44, 20000);
+    addWorking(BuildingKind::shops, 40, 47, 0);
+    app.city.simulateCommuterTraffic();
+    for (const auto& p : laid) EXPECT_GT(app.city.trips[static_cast<size_t>(p.second) * 96 + p.first], 0.0f)
+        << "no commuter path through " << p.first << "," << p.second;
 }
 
 TEST_F(Tools, PressToolsPlaceAndReportRefusals) {
