@@ -30,6 +30,8 @@ bool TransferPace::keepsPace(const HttpGetOptions& options, size_t bytes, Clock:
 #include <windows.h>
 #include <wininet.h>
 
+#include "platform/deadline_call.h"
+
 void initHttpClient() {}
 
 bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBodySink& sink, HttpFailure* failure,
@@ -46,52 +48,76 @@ bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBo
         DWORD connectMs = options.connectTimeoutMs, receiveMs = options.receiveTimeoutMs;
         InternetSetOptionA(session, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof(connectMs));
         InternetSetOptionA(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &receiveMs, sizeof(receiveMs));
-        TransferPace pace;
-        pace.begin(TransferPace::Clock::now());
-        // WinINet follows redirects itself and refuses one from https to http.
-        HINTERNET request = InternetOpenUrlA(session, url.c_str(), nullptr, 0,
-                                             INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
-        if (!request) {
-            why = HttpFailure::network;
-        } else {
-            DWORD size = sizeof(code);
-            if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr) ||
-                code != 200) {
-                why = HttpFailure::status;
+        // A server that sends its headers a byte at a time keeps InternetOpenUrlA waiting however
+        // long the total time-out, as each byte restarts the receive time-out: the request runs
+        // on a thread of its own, given up at the deadline. Giving up closes the session, which
+        // closes the request under it and cancels a blocked call where WinINet allows; the sink,
+        // the results and the request handle are touched only while the caller still waits.
+        const auto request = [session, url, options, &sink, &why, &code, &ok](DeadlineCallLink& link) {
+            HttpFailure requestWhy = HttpFailure::none;
+            DWORD requestCode = 0;
+            bool requestOk = false;
+            TransferPace pace;
+            pace.begin(TransferPace::Clock::now());
+            // WinINet follows redirects itself and refuses one from https to http.
+            HINTERNET handle = InternetOpenUrlA(session, url.c_str(), nullptr, 0,
+                                                INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0);
+            if (!handle) {
+                requestWhy = HttpFailure::network;
             } else {
-                // Every receive restarts WinINet's own time-out, so the limits on the whole
-                // transfer are checked here. Asking what has arrived first makes each read return
-                // as soon as there is data, instead of waiting to fill the buffer.
-                char buffer[16384];
-                for (;;) {
-                    DWORD available = 0;
-                    DWORD got = 0;
-                    if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
-                        why = HttpFailure::network;
-                        break;
-                    }
-                    const DWORD want = available == 0 || available > sizeof(buffer) ? DWORD(sizeof(buffer)) : available;
-                    if (!InternetReadFile(request, buffer, want, &got)) {
-                        why = HttpFailure::network;
-                        break;
-                    }
-                    if (got == 0) {
-                        ok = true;
-                        break;
-                    }
-                    if (!pace.keepsPace(options, got, TransferPace::Clock::now())) {
-                        why = HttpFailure::network;
-                        break;
-                    }
-                    if (!sink(buffer, got)) {
-                        why = HttpFailure::stopped;
-                        break;
+                DWORD size = sizeof(requestCode);
+                if (!HttpQueryInfoA(handle, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &requestCode, &size,
+                                    nullptr) ||
+                    requestCode != 200) {
+                    requestWhy = HttpFailure::status;
+                } else {
+                    // Every receive restarts WinINet's own time-out, so the limits on the whole
+                    // transfer are checked here. Asking what has arrived first makes each read
+                    // return as soon as there is data, instead of waiting to fill the buffer.
+                    char buffer[16384];
+                    for (;;) {
+                        DWORD available = 0;
+                        DWORD got = 0;
+                        if (!InternetQueryDataAvailable(handle, &available, 0, 0)) {
+                            requestWhy = HttpFailure::network;
+                            break;
+                        }
+                        const DWORD want =
+                            available == 0 || available > sizeof(buffer) ? DWORD(sizeof(buffer)) : available;
+                        if (!InternetReadFile(handle, buffer, want, &got)) {
+                            requestWhy = HttpFailure::network;
+                            break;
+                        }
+                        if (got == 0) {
+                            requestOk = true;
+                            break;
+                        }
+                        if (!pace.keepsPace(options, got, TransferPace::Clock::now())) {
+                            requestWhy = HttpFailure::network;
+                            break;
+                        }
+                        bool accepted = false;
+                        if (!link.withCaller([&] { accepted = sink(buffer, got); }) || !accepted) {
+                            requestWhy = HttpFailure::stopped;
+                            break;
+                        }
                     }
                 }
             }
-            InternetCloseHandle(request);
+            link.withCaller([&] {
+                if (handle) InternetCloseHandle(handle);
+                ok = requestOk;
+                why = requestWhy;
+                code = requestCode;
+            });
+        };
+        if (runWithDeadline(std::chrono::milliseconds(options.totalTimeoutMs), request,
+                            [session] { InternetCloseHandle(session); })) {
+            InternetCloseHandle(session);
+        } else {
+            ok = false;
+            why = HttpFailure::network;
         }
-        InternetCloseHandle(session);
     }
     if (failure) *failure = why;
     if (status) *status = static_cast<long>(code);

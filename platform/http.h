@@ -9,7 +9,8 @@
 #include <functional>
 #include <string>
 
-// Receives the body in pieces; returning false stops the transfer, which then fails.
+// Receives the body in pieces; returning false stops the transfer, which then fails. It may run
+// on a thread other than the caller's, but only while httpGet waits, never after it returned.
 using HttpBodySink = std::function<bool(const char* data, size_t size)>;
 
 struct HttpGetOptions {
