@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "city/city.h"
 #include "foundation/gl.h"
@@ -193,6 +194,175 @@ void BM_BuildingMeshRebuildDenseMapUploaded(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildingMeshRebuildDenseMapUploaded)->Unit(benchmark::kMillisecond);
 
+// The 1280 x 720 view over the map centre: the game's default camera at 09:00, or the menu's
+// orbit camera at 17:36.
+FrameView benchView(const City& city, bool menu) {
+    const float yaw = 0.8f, pitch = menu ? 0.55f : 0.95f, distance = menu ? 330.0f : 190.0f;
+    FrameView view;
+    view.width = 1280;
+    view.height = 720;
+    view.target = {384.0f, city.terrainHeightAt(384.0f, 384.0f), 384.0f};
+    view.eye = view.target + distance * Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                                             std::cos(pitch) * std::cos(yaw)};
+    view.viewProj = Mat4::multiply(Mat4::perspective(0.8f, 1280.0f / 720.0f, 2.0f, 4000.0f),
+                                   Mat4::lookAt(view.eye, view.target, {0.0f, 1.0f, 0.0f}));
+    view.hour = menu ? 17.6f : 9.0f;
+    return view;
+}
+
+// The uploader of the game, also counting the vertices it uploads.
+size_t uploadedVertices = 0;
+const MeshUploader& countedGpuUploader() {
+    static const MeshUploader uploader = [](GpuMesh& slot, const VertexList& v, bool dynamic) {
+        uploadedVertices += v.size();
+        uploadMesh(slot, v, dynamic);
+    };
+    return uploader;
+}
+
+// The yardstick the road-drag frame is held against: one new map.
+void BM_CityGenerate(benchmark::State& state) {
+    City city;
+    uint32_t seed = 2026;
+    for (auto _ : state) {
+        city.generate(seed++);
+        benchmark::DoNotOptimize(city.heights.data());
+    }
+}
+BENCHMARK(BM_CityGenerate)->Unit(benchmark::kMillisecond);
+
+// The street cells of a city that can become avenues, upgraded one per call; when all are
+// avenues they turn back into streets outside the timing and the round starts again.
+struct StreetUpgrades {
+    std::vector<int32_t> streets;
+    size_t done = 0;
+    explicit StreetUpgrades(const City& city) {
+        for (int32_t i = 0; i < kCellCount; ++i) {
+            if (city.canBuildRoad(i % kMapSize, i / kMapSize, RoadKind::avenue)) streets.push_back(i);
+        }
+    }
+    void next(benchmark::State& state, City& city) {
+        if (done == streets.size()) {
+            state.PauseTiming();
+            for (int32_t i : streets) city.cells[i].road = RoadKind::street;
+            done = 0;
+            state.ResumeTiming();
+        }
+        const int32_t cell = streets[done++];
+        city.placeRoad(cell % kMapSize, cell / kMapSize, RoadKind::avenue);
+    }
+};
+
+// One frame of a road drag on the dense map: one street cell upgraded to an avenue, then the
+// next frame's mesh upkeep with real uploads. Every iteration upgrades another street cell.
+void BM_RoadDragFrameDenseMapUploaded(benchmark::State& state) {
+    if (!glWindow()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    City city = denseCity();
+    city.money = 1.0e12;
+    SceneMeshes meshes;
+    rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+    gl.glFinish();
+    StreetUpgrades drag(city);
+    uploadedVertices = 0;
+    for (auto _ : state) {
+        drag.next(state, city);
+        rebuildWorldMeshes(meshes, city, countedGpuUploader());
+        gl.glFinish();
+    }
+    state.counters["uploadedVertices"] =
+        static_cast<double>(uploadedVertices) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    freeSceneMeshes(meshes);
+}
+BENCHMARK(BM_RoadDragFrameDenseMapUploaded)->Unit(benchmark::kMillisecond);
+
+// Whole frames of a road drag on the dense map at 1280 x 720 on the game's default camera and
+// quality: the upgrade, the upkeep, then the scene, as the gameplay frame runs them.
+void BM_RoadDragRenderedDenseMap(benchmark::State& state) {
+    GlWindow* w = glWindow();
+    if (!w) {
+        state.SkipWithError("no display");
+        return;
+    }
+    City city = denseCity();
+    city.money = 1.0e12;
+    SceneMeshes meshes;
+    rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+    SceneRenderer renderer;
+    std::string error;
+    if (!initSceneRenderer(renderer, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    FrameView view = benchView(city, false);
+    view.shadowMapSize = 1024;
+    renderScene(renderer, view, meshes);
+    StreetUpgrades drag(city);
+    for (auto _ : state) {
+        drag.next(state, city);
+        rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+        view.time += 0.016f;
+        renderScene(renderer, view, meshes);
+        SDL_GL_SwapWindow(w->window);
+        gl.glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    destroySceneRenderer(renderer);
+    freeSceneMeshes(meshes);
+}
+BENCHMARK(BM_RoadDragRenderedDenseMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The dense map with every construction finished but one homes site half built: its next step
+// finishes that one building and changes no other look. Each iteration starts from this city,
+// with the meshes brought back to it outside the timing.
+const City& denseCityOneSite() {
+    static const City* city = [] {
+        City* c = new City(denseCity());
+        c->money = 1.0e12;
+        for (Building& b : c->buildings) b.progress = 1.0f;
+        for (Building& b : c->buildings) {
+            if (b.kind == BuildingKind::homes) {
+                b.progress = 0.5f;
+                break;
+            }
+        }
+        return c;
+    }();
+    return *city;
+}
+
+// arg 0: the simulation step alone; arg 1: the step and the next frame's mesh upkeep.
+void BM_OneBuildingStepDenseMapUploaded(benchmark::State& state) {
+    if (!glWindow()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const bool upkeep = state.range(0) == 1;
+    City city = denseCityOneSite();
+    SceneMeshes meshes;
+    rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+    gl.glFinish();
+    uploadedVertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        city = denseCityOneSite();  // the meshes follow it back to the half-built site
+        rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+        gl.glFinish();
+        state.ResumeTiming();
+        city.simulateStep();
+        if (upkeep) {
+            rebuildWorldMeshes(meshes, city, countedGpuUploader());
+            gl.glFinish();
+        }
+    }
+    state.counters["uploadedVertices"] =
+        static_cast<double>(uploadedVertices) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    freeSceneMeshes(meshes);
+}
+BENCHMARK(BM_OneBuildingStepDenseMapUploaded)->ArgName("upkeep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Traffic on the dense map's street grid with `vehicles` cars and buses (180 is the most the
 // spawning ever keeps; more are added by hand to show how the frame cost grows).
 Traffic busyTraffic(const City& city, int vehicles) {
@@ -263,17 +433,7 @@ void BM_RenderScene1280x720(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const bool menu = state.range(1) == 1;
-    const float yaw = 0.8f, pitch = menu ? 0.55f : 0.95f, distance = menu ? 330.0f : 190.0f;
-    FrameView view;
-    view.width = 1280;
-    view.height = 720;
-    view.target = {384.0f, city.terrainHeightAt(384.0f, 384.0f), 384.0f};
-    view.eye = view.target + distance * Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
-                                             std::cos(pitch) * std::cos(yaw)};
-    view.viewProj = Mat4::multiply(Mat4::perspective(0.8f, 1280.0f / 720.0f, 2.0f, 4000.0f),
-                                   Mat4::lookAt(view.eye, view.target, {0.0f, 1.0f, 0.0f}));
-    view.hour = menu ? 17.6f : 9.0f;
+    FrameView view = benchView(city, state.range(1) == 1);
     view.shadowMapSize = kShadowSizes[state.range(0)];
     renderScene(renderer, view, meshes);  // creates the shadow map outside the timing
     for (auto _ : state) {
