@@ -176,6 +176,7 @@ void BM_BuildingVerticesDenseMap(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildingVerticesDenseMap)->Unit(benchmark::kMillisecond);
 
+// Every building slot of the dense map rebuilt and uploaded, as after a load or a new game.
 void BM_BuildingMeshRebuildDenseMapUploaded(benchmark::State& state) {
     if (!glWindow()) {
         state.SkipWithError("no display");
@@ -185,11 +186,14 @@ void BM_BuildingMeshRebuildDenseMapUploaded(benchmark::State& state) {
     SceneMeshes meshes;
     rebuildWorldMeshes(meshes, city, gpuMeshUploader());
     for (auto _ : state) {
+        dropBuildingSlots(meshes);
         city.buildingsDirty = 1;
         rebuildWorldMeshes(meshes, city, gpuMeshUploader());
         gl.glFinish();
     }
-    state.counters["vertices"] = meshes.buildings.vertexCount;
+    int32_t vertices = 0;
+    for (const GpuMesh& slot : meshes.buildingSlots) vertices += slot.vertexCount;
+    state.counters["vertices"] = vertices;
     freeSceneMeshes(meshes);
 }
 BENCHMARK(BM_BuildingMeshRebuildDenseMapUploaded)->Unit(benchmark::kMillisecond);

@@ -43,6 +43,7 @@ bool App::loadGame() {
         notify(static_cast<uint8_t>(MessageCode::loadFailed), 0);
         return false;
     }
+    dropBuildingSlots(sceneMeshes);  // another city: every building slot is built afresh
     screen = Screen::game;
     pauseMenuOpen = 0;
     openPanel = 0;
@@ -57,6 +58,7 @@ bool App::loadGame() {
 void App::startNewGame() {
     seed = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) & 0x7FFFFFFFu);
     city.generate(seed);
+    dropBuildingSlots(sceneMeshes);
     tool = static_cast<uint8_t>(Tool::select);
     category = static_cast<uint8_t>(ToolCategory::select);
     overlay = static_cast<uint8_t>(OverlayMode::normal);

@@ -189,13 +189,15 @@ TEST_F(BuildingSceneGl, EveryBuildingShowsInTheFrame) {
     VertexList all;
     buildBuildingVertices(*city, all);
     ASSERT_GT(all.size(), 15000u);
-    ASSERT_EQ(meshes->buildings.vertexCount, static_cast<int32_t>(all.size()));
+    int32_t slotted = 0;
+    for (const GpuMesh& slot : meshes->buildingSlots) slotted += slot.vertexCount;
+    ASSERT_EQ(slotted, static_cast<int32_t>(all.size()));
     const Pixels with = frame(*meshes);
     saveShot(with, "buildings.bmp");
 
     // The same frame without the building mesh (the other slots shared, not freed).
     SceneMeshes bare = *meshes;
-    bare.buildings = GpuMesh{};
+    for (GpuMesh& slot : bare.buildingSlots) slot = GpuMesh{};
     const Pixels without = frame(bare);
     saveShot(without, "no-buildings.bmp");
 
