@@ -319,13 +319,17 @@ void BM_RoadDragRenderedDenseMap(benchmark::State& state) {
 BENCHMARK(BM_RoadDragRenderedDenseMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The dense map with every construction finished but one homes site half built: its next step
-// finishes that one building and changes no other look. Each iteration starts from this city,
+// finishes that one building and changes no other look (uploadedVertices shows what the upkeep
+// sent: the 36 chunks and the roads that every step recolours, and the slots). Each iteration starts from this city,
 // with the meshes brought back to it outside the timing.
 const City& denseCityOneSite() {
     static const City* city = [] {
         City* c = new City(denseCity());
         c->money = 1.0e12;
-        for (Building& b : c->buildings) b.progress = 1.0f;
+        for (Building& b : c->buildings) {
+            b.progress = 1.0f;
+            b.happiness = 50.0f;  // one step can neither raise nor lower a level from here
+        }
         for (Building& b : c->buildings) {
             if (b.kind == BuildingKind::homes) {
                 b.progress = 0.5f;
