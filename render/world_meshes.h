@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "city/map_geometry.h"
 #include "foundation/gl.h"
 #include "render/building_meshes.h"
 #include "render/math.h"
@@ -25,12 +26,16 @@ constexpr int kChunkCells = 16;
 constexpr int kChunksPerSide = 6;
 constexpr int kChunkVertexCount = kChunkCells * kChunkCells * 6;  // 1536
 
-// The bus stops and buildings are drawn from one slot per terrain chunk area: slot k holds what
-// stands on the cells of chunk k, so a change rebuilds and re-uploads only the slots it touches.
-constexpr int kBuildingSlotCount = kTerrainChunkCount;
+// The bus stops and buildings are drawn from one slot per square of 8 x 8 cells (a quarter of a
+// terrain chunk): slot k holds what stands on the cells of square k, rows of squares first, so a
+// change rebuilds and re-uploads only the slots it touches. Small squares keep the rebuild of
+// one changed building in a dense city well under a millisecond.
+constexpr int kBuildingSlotCells = 8;
+constexpr int kBuildingSlotsPerSide = kMapSize / kBuildingSlotCells;
+constexpr int kBuildingSlotCount = kBuildingSlotsPerSide * kBuildingSlotsPerSide;  // 144
 // Slot of the bus stop or building on cell (x, y), a map cell.
 inline int32_t buildingSlotOf(int32_t x, int32_t y) {
-    return (y / kChunkCells) * kChunksPerSide + x / kChunkCells;
+    return (y / kBuildingSlotCells) * kBuildingSlotsPerSide + x / kBuildingSlotCells;
 }
 
 struct SceneMeshes {

@@ -81,7 +81,9 @@ TEST_F(WorldMeshes, FirstUpkeepBuildsEverySurfaceThenNothing) {
     EXPECT_EQ(meshes.lastSeason, 0);  // 1 March: spring
     EXPECT_EQ(meshes.rebuildRequested, 0);
 
-    EXPECT_EQ(first.buildingSlots(meshes), expected);  // a new map raises the building flag
+    std::vector<int> everySlot;
+    for (int k = 0; k < kBuildingSlotCount; ++k) everySlot.push_back(k);
+    EXPECT_EQ(first.buildingSlots(meshes), everySlot);  // a new map raises the building flag
     for (const GpuMesh& slot : meshes.buildingSlots) EXPECT_EQ(slot.vertexCount, 0);  // and has no buildings yet
     EXPECT_EQ(meshes.buildingSlotsBuilt, 1);
 
@@ -185,7 +187,7 @@ TEST_F(WorldMeshes, BuildingSlotsFollowTheBuildingFlagAndWhatChanged) {
     // A drop rebuilds every slot once.
     dropBuildingSlots(meshes);
     city.buildingsDirty = 1;
-    EXPECT_EQ(upkeep().buildingSlots(meshes).size(), 36u);
+    EXPECT_EQ(upkeep().buildingSlots(meshes).size(), static_cast<size_t>(kBuildingSlotCount));
     EXPECT_EQ(meshes.buildingSlots[slot].vertexCount, 282 + 246);
 }
 
