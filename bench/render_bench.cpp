@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "render/scene_renderer.h"
 #include "render/traffic.h"
 #include "render/world_meshes.h"
+#include "tests/render/dense_city.h"
 
 namespace {
 
@@ -130,34 +132,15 @@ void BM_ZonePaintRebuildUploaded(benchmark::State& state) {
 }
 BENCHMARK(BM_ZonePaintRebuildUploaded)->Unit(benchmark::kMicrosecond);
 
-// A densely built map: a street every third row, every other cell a building of every kind and
-// level in turn, one in ten still under construction, and a bus stop every eighth street cell.
+// The densely built map of the render tests (a street every third row, a building on every
+// other cell, one in ten unfinished, bus stops along the streets).
 City& denseCity() {
     static City* city = [] {
         initDistrictColors();
         initBuildingPalettes();
         initCarColors();
         City* c = new City;
-        c->generate(2026);
-        for (int y = 0; y < kMapSize; ++y) {
-            for (int x = 0; x < kMapSize; ++x) {
-                Cell& cell = c->cells[cellIndex(x, y)];
-                if (y % 3 == 1) {
-                    cell.road = RoadKind::street;
-                    cell.hasBusStop = x % 8 == 0 ? 1 : 0;
-                    continue;
-                }
-                const int n = static_cast<int>(c->buildings.size());
-                Building b;
-                b.kind = static_cast<BuildingKind>(n % kBuildingKindCount);
-                b.level = static_cast<uint8_t>(1 + (n / kBuildingKindCount) % 3);
-                b.x = static_cast<int16_t>(x);
-                b.y = static_cast<int16_t>(y);
-                b.progress = n % 10 == 0 ? 0.5f : 1.0f;
-                cell.building = n;
-                c->buildings.push_back(b);
-            }
-        }
+        testing_support::stageDenseCity(*c);
         return c;
     }();
     return *city;
@@ -198,6 +181,29 @@ void BM_BuildingMeshRebuildDenseMapUploaded(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildingMeshRebuildDenseMapUploaded)->Unit(benchmark::kMillisecond);
 
+// The scene renderer of a frame benchmark; false, with the benchmark skipped, when it fails.
+bool initBenchRenderer(benchmark::State& state, SceneRenderer& renderer) {
+    std::string error;
+    if (initSceneRenderer(renderer, error)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
+// One whole frame: the scene half a frame later, the swap and the wait for the GPU.
+void drawBenchFrame(GlWindow& w, SceneRenderer& renderer, FrameView& view, const SceneMeshes& meshes) {
+    view.time += 0.016f;
+    renderScene(renderer, view, meshes);
+    SDL_GL_SwapWindow(w.window);
+    gl.glFinish();
+}
+
+// The frame rate of a frame benchmark, then its renderer and meshes freed.
+void endRenderedBenchmark(benchmark::State& state, SceneRenderer& renderer, SceneMeshes& meshes) {
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    destroySceneRenderer(renderer);
+    freeSceneMeshes(meshes);
+}
+
 // The 1280 x 720 view over the map centre: the game's default camera at 09:00, or the menu's
 // orbit camera at 17:36.
 FrameView benchView(const City& city, bool menu) {
@@ -224,17 +230,6 @@ const MeshUploader& countedGpuUploader() {
     return uploader;
 }
 
-// The yardstick the road-drag frame is held against: one new map.
-void BM_CityGenerate(benchmark::State& state) {
-    City city;
-    uint32_t seed = 2026;
-    for (auto _ : state) {
-        city.generate(seed++);
-        benchmark::DoNotOptimize(city.heights.data());
-    }
-}
-BENCHMARK(BM_CityGenerate)->Unit(benchmark::kMillisecond);
-
 // The street cells of a city that can become avenues, upgraded one per call; when all are
 // avenues they turn back into streets outside the timing and the round starts again.
 struct StreetUpgrades {
@@ -259,14 +254,26 @@ struct StreetUpgrades {
 
 // One frame of a road drag on the dense map: one street cell upgraded to an avenue, then the
 // next frame's mesh upkeep with real uploads. Every iteration upgrades another street cell.
+// cityGenerateMs is the yardstick the frame is held against, measured in the same run: the
+// median of a few new maps.
 void BM_RoadDragFrameDenseMapUploaded(benchmark::State& state) {
     if (!glWindow()) {
         state.SkipWithError("no display");
         return;
     }
+    std::vector<double> generateMs;
+    for (uint32_t seed = 1; seed <= 21; ++seed) {
+        City fresh;
+        const auto start = std::chrono::steady_clock::now();
+        fresh.generate(seed);
+        generateMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(generateMs.begin(), generateMs.begin() + 10, generateMs.end());
+    state.counters["cityGenerateMs"] = generateMs[10];
     City city = denseCity();
     city.money = 1.0e12;
     SceneMeshes meshes;
+    city.buildingsDirty = 1;  // the copy's flag may have been consumed by another benchmark
     rebuildWorldMeshes(meshes, city, gpuMeshUploader());
     gl.glFinish();
     StreetUpgrades drag(city);
@@ -293,13 +300,10 @@ void BM_RoadDragRenderedDenseMap(benchmark::State& state) {
     City city = denseCity();
     city.money = 1.0e12;
     SceneMeshes meshes;
+    city.buildingsDirty = 1;  // the copy's flag may have been consumed by another benchmark
     rebuildWorldMeshes(meshes, city, gpuMeshUploader());
     SceneRenderer renderer;
-    std::string error;
-    if (!initSceneRenderer(renderer, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!initBenchRenderer(state, renderer)) return;
     FrameView view = benchView(city, false);
     view.shadowMapSize = 1024;
     renderScene(renderer, view, meshes);
@@ -307,21 +311,16 @@ void BM_RoadDragRenderedDenseMap(benchmark::State& state) {
     for (auto _ : state) {
         drag.next(state, city);
         rebuildWorldMeshes(meshes, city, gpuMeshUploader());
-        view.time += 0.016f;
-        renderScene(renderer, view, meshes);
-        SDL_GL_SwapWindow(w->window);
-        gl.glFinish();
+        drawBenchFrame(*w, renderer, view, meshes);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    destroySceneRenderer(renderer);
-    freeSceneMeshes(meshes);
+    endRenderedBenchmark(state, renderer, meshes);
 }
 BENCHMARK(BM_RoadDragRenderedDenseMap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The dense map with every construction finished but one homes site half built: its next step
 // finishes that one building and changes no other look (uploadedVertices shows what the upkeep
-// sent: the 36 chunks and the roads that every step recolours, and the slots). Each iteration starts from this city,
-// with the meshes brought back to it outside the timing.
+// sent: the 36 chunks and the roads that every step recolours, and the building slots). Each
+// iteration starts from this city, with the meshes brought back to it outside the timing.
 const City& denseCityOneSite() {
     static const City* city = [] {
         City* c = new City(denseCity());
@@ -350,12 +349,14 @@ void BM_OneBuildingStepDenseMapUploaded(benchmark::State& state) {
     const bool upkeep = state.range(0) == 1;
     City city = denseCityOneSite();
     SceneMeshes meshes;
+    city.buildingsDirty = 1;  // the copy's flag may have been consumed by another benchmark
     rebuildWorldMeshes(meshes, city, gpuMeshUploader());
     gl.glFinish();
     uploadedVertices = 0;
     for (auto _ : state) {
         state.PauseTiming();
         city = denseCityOneSite();  // the meshes follow it back to the half-built site
+        city.buildingsDirty = 1;
         rebuildWorldMeshes(meshes, city, gpuMeshUploader());
         gl.glFinish();
         state.ResumeTiming();
@@ -436,23 +437,14 @@ void BM_RenderScene1280x720(benchmark::State& state) {
     SceneMeshes meshes;
     fullRebuild(meshes, city, gpuMeshUploader());
     SceneRenderer renderer;
-    std::string error;
-    if (!initSceneRenderer(renderer, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
+    if (!initBenchRenderer(state, renderer)) return;
     FrameView view = benchView(city, state.range(1) == 1);
     view.shadowMapSize = kShadowSizes[state.range(0)];
     renderScene(renderer, view, meshes);  // creates the shadow map outside the timing
     for (auto _ : state) {
-        view.time += 0.016f;
-        renderScene(renderer, view, meshes);
-        SDL_GL_SwapWindow(w->window);
-        gl.glFinish();
+        drawBenchFrame(*w, renderer, view, meshes);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    destroySceneRenderer(renderer);
-    freeSceneMeshes(meshes);
+    endRenderedBenchmark(state, renderer, meshes);
 }
 BENCHMARK(BM_RenderScene1280x720)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})

@@ -1,4 +1,5 @@
-// The densely built map the building-slot tests share: every building slot of the map is full.
+// The densely built map of the building-slot tests and the render benchmarks: every building
+// slot of the map is full.
 #pragma once
 
 #include "city/city.h"
