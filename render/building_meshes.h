@@ -1,4 +1,4 @@
-// The one static mesh of every bus stop and building: the dispatcher that walks the bus-stop
+// The geometry of every bus stop and building: the dispatcher that walks the bus-stop
 // cells and the building records, places each on its cell and hands it to the builder of its
 // kind and level (or to the construction site while it is unfinished), and the colour palettes
 // every builder reads.

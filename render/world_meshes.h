@@ -42,7 +42,10 @@ struct SceneMeshes {
     GpuMesh chunks[kTerrainChunkCount];
     GpuMesh roads;
     // Each slot holds its cells' bus stops (rows, then columns) and then its buildings in record
-    // order; the slots are drawn in index order where the single building mesh used to be.
+    // order; the slots are drawn in index order, between the roads and the trees. Against one
+    // list of everything this changes only the order between buildings of different squares,
+    // which shows nowhere unless two of them meet a pixel at exactly the same depth: the frames
+    // are the same (checked pixel for pixel on a dense map).
     GpuMesh buildingSlots[kBuildingSlotCount];
     // What each uploaded slot was built from (the GPU buffer is the only copy of its vertices).
     std::vector<BuildingLook> buildingLooks[kBuildingSlotCount];
