@@ -5,8 +5,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "city/city.h"
 #include "foundation/gl.h"
@@ -14,6 +16,7 @@
 #include "render/scene_renderer.h"
 #include "render/traffic.h"
 #include "render/world_meshes.h"
+#include "tests/render/dense_city.h"
 
 namespace {
 
@@ -129,34 +132,15 @@ void BM_ZonePaintRebuildUploaded(benchmark::State& state) {
 }
 BENCHMARK(BM_ZonePaintRebuildUploaded)->Unit(benchmark::kMicrosecond);
 
-// A densely built map: a street every third row, every other cell a building of every kind and
-// level in turn, one in ten still under construction, and a bus stop every eighth street cell.
+// The densely built map of the render tests (a street every third row, a building on every
+// other cell, one in ten unfinished, bus stops along the streets).
 City& denseCity() {
     static City* city = [] {
         initDistrictColors();
         initBuildingPalettes();
         initCarColors();
         City* c = new City;
-        c->generate(2026);
-        for (int y = 0; y < kMapSize; ++y) {
-            for (int x = 0; x < kMapSize; ++x) {
-                Cell& cell = c->cells[cellIndex(x, y)];
-                if (y % 3 == 1) {
-                    cell.road = RoadKind::street;
-                    cell.hasBusStop = x % 8 == 0 ? 1 : 0;
-                    continue;
-                }
-                const int n = static_cast<int>(c->buildings.size());
-                Building b;
-                b.kind = static_cast<BuildingKind>(n % kBuildingKindCount);
-                b.level = static_cast<uint8_t>(1 + (n / kBuildingKindCount) % 3);
-                b.x = static_cast<int16_t>(x);
-                b.y = static_cast<int16_t>(y);
-                b.progress = n % 10 == 0 ? 0.5f : 1.0f;
-                cell.building = n;
-                c->buildings.push_back(b);
-            }
-        }
+        testing_support::stageDenseCity(*c);
         return c;
     }();
     return *city;
@@ -175,6 +159,7 @@ void BM_BuildingVerticesDenseMap(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildingVerticesDenseMap)->Unit(benchmark::kMillisecond);
 
+// Every building slot of the dense map rebuilt and uploaded, as after a load or a new game.
 void BM_BuildingMeshRebuildDenseMapUploaded(benchmark::State& state) {
     if (!glWindow()) {
         state.SkipWithError("no display");
@@ -184,14 +169,208 @@ void BM_BuildingMeshRebuildDenseMapUploaded(benchmark::State& state) {
     SceneMeshes meshes;
     rebuildWorldMeshes(meshes, city, gpuMeshUploader());
     for (auto _ : state) {
+        dropBuildingSlots(meshes);
         city.buildingsDirty = 1;
         rebuildWorldMeshes(meshes, city, gpuMeshUploader());
         gl.glFinish();
     }
-    state.counters["vertices"] = meshes.buildings.vertexCount;
+    int32_t vertices = 0;
+    for (const GpuMesh& slot : meshes.buildingSlots) vertices += slot.vertexCount;
+    state.counters["vertices"] = vertices;
     freeSceneMeshes(meshes);
 }
 BENCHMARK(BM_BuildingMeshRebuildDenseMapUploaded)->Unit(benchmark::kMillisecond);
+
+// The scene renderer of a frame benchmark; false, with the benchmark skipped, when it fails.
+bool initBenchRenderer(benchmark::State& state, SceneRenderer& renderer) {
+    std::string error;
+    if (initSceneRenderer(renderer, error)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
+// One whole frame: the scene half a frame later, the swap and the wait for the GPU.
+void drawBenchFrame(GlWindow& w, SceneRenderer& renderer, FrameView& view, const SceneMeshes& meshes) {
+    view.time += 0.016f;
+    renderScene(renderer, view, meshes);
+    SDL_GL_SwapWindow(w.window);
+    gl.glFinish();
+}
+
+// The frame rate of a frame benchmark, then its renderer and meshes freed.
+void endRenderedBenchmark(benchmark::State& state, SceneRenderer& renderer, SceneMeshes& meshes) {
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    destroySceneRenderer(renderer);
+    freeSceneMeshes(meshes);
+}
+
+// The 1280 x 720 view over the map centre: the game's default camera at 09:00, or the menu's
+// orbit camera at 17:36.
+FrameView benchView(const City& city, bool menu) {
+    const float yaw = 0.8f, pitch = menu ? 0.55f : 0.95f, distance = menu ? 330.0f : 190.0f;
+    FrameView view;
+    view.width = 1280;
+    view.height = 720;
+    view.target = {384.0f, city.terrainHeightAt(384.0f, 384.0f), 384.0f};
+    view.eye = view.target + distance * Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                                             std::cos(pitch) * std::cos(yaw)};
+    view.viewProj = Mat4::multiply(Mat4::perspective(0.8f, 1280.0f / 720.0f, 2.0f, 4000.0f),
+                                   Mat4::lookAt(view.eye, view.target, {0.0f, 1.0f, 0.0f}));
+    view.hour = menu ? 17.6f : 9.0f;
+    return view;
+}
+
+// The uploader of the game, also counting the vertices it uploads.
+size_t uploadedVertices = 0;
+const MeshUploader& countedGpuUploader() {
+    static const MeshUploader uploader = [](GpuMesh& slot, const VertexList& v, bool dynamic) {
+        uploadedVertices += v.size();
+        uploadMesh(slot, v, dynamic);
+    };
+    return uploader;
+}
+
+// The street cells of a city that can become avenues, upgraded one per call; when all are
+// avenues they turn back into streets outside the timing and the round starts again.
+struct StreetUpgrades {
+    std::vector<int32_t> streets;
+    size_t done = 0;
+    explicit StreetUpgrades(const City& city) {
+        for (int32_t i = 0; i < kCellCount; ++i) {
+            if (city.canBuildRoad(i % kMapSize, i / kMapSize, RoadKind::avenue)) streets.push_back(i);
+        }
+    }
+    void next(benchmark::State& state, City& city) {
+        if (done == streets.size()) {
+            state.PauseTiming();
+            for (int32_t i : streets) city.cells[i].road = RoadKind::street;
+            done = 0;
+            state.ResumeTiming();
+        }
+        const int32_t cell = streets[done++];
+        city.placeRoad(cell % kMapSize, cell / kMapSize, RoadKind::avenue);
+    }
+};
+
+// One frame of a road drag on the dense map: one street cell upgraded to an avenue, then the
+// next frame's mesh upkeep with real uploads. Every iteration upgrades another street cell.
+// cityGenerateMs is the yardstick the frame is held against, measured in the same run: the
+// median of a few new maps.
+void BM_RoadDragFrameDenseMapUploaded(benchmark::State& state) {
+    if (!glWindow()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    std::vector<double> generateMs;
+    for (uint32_t seed = 1; seed <= 21; ++seed) {
+        City fresh;
+        const auto start = std::chrono::steady_clock::now();
+        fresh.generate(seed);
+        generateMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(generateMs.begin(), generateMs.begin() + 10, generateMs.end());
+    state.counters["cityGenerateMs"] = generateMs[10];
+    City city = denseCity();
+    city.money = 1.0e12;
+    SceneMeshes meshes;
+    city.buildingsDirty = 1;  // the copy's flag may have been consumed by another benchmark
+    rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+    gl.glFinish();
+    StreetUpgrades drag(city);
+    uploadedVertices = 0;
+    for (auto _ : state) {
+        drag.next(state, city);
+        rebuildWorldMeshes(meshes, city, countedGpuUploader());
+        gl.glFinish();
+    }
+    state.counters["uploadedVertices"] =
+        static_cast<double>(uploadedVertices) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    freeSceneMeshes(meshes);
+}
+BENCHMARK(BM_RoadDragFrameDenseMapUploaded)->Unit(benchmark::kMillisecond);
+
+// Whole frames of a road drag on the dense map at 1280 x 720 on the game's default camera and
+// quality: the upgrade, the upkeep, then the scene, as the gameplay frame runs them.
+void BM_RoadDragRenderedDenseMap(benchmark::State& state) {
+    GlWindow* w = glWindow();
+    if (!w) {
+        state.SkipWithError("no display");
+        return;
+    }
+    City city = denseCity();
+    city.money = 1.0e12;
+    SceneMeshes meshes;
+    city.buildingsDirty = 1;  // the copy's flag may have been consumed by another benchmark
+    rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+    SceneRenderer renderer;
+    if (!initBenchRenderer(state, renderer)) return;
+    FrameView view = benchView(city, false);
+    view.shadowMapSize = 1024;
+    renderScene(renderer, view, meshes);
+    StreetUpgrades drag(city);
+    for (auto _ : state) {
+        drag.next(state, city);
+        rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+        drawBenchFrame(*w, renderer, view, meshes);
+    }
+    endRenderedBenchmark(state, renderer, meshes);
+}
+BENCHMARK(BM_RoadDragRenderedDenseMap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The dense map with every construction finished but one homes site half built: its next step
+// finishes that one building and changes no other look (uploadedVertices shows what the upkeep
+// sent: the 36 chunks and the roads that every step recolours, and the building slots). Each
+// iteration starts from this city, with the meshes brought back to it outside the timing.
+const City& denseCityOneSite() {
+    static const City* city = [] {
+        City* c = new City(denseCity());
+        c->money = 1.0e12;
+        for (Building& b : c->buildings) {
+            b.progress = 1.0f;
+            b.happiness = 50.0f;  // one step can neither raise nor lower a level from here
+        }
+        for (Building& b : c->buildings) {
+            if (b.kind == BuildingKind::homes) {
+                b.progress = 0.5f;
+                break;
+            }
+        }
+        return c;
+    }();
+    return *city;
+}
+
+// arg 0: the simulation step alone; arg 1: the step and the next frame's mesh upkeep.
+void BM_OneBuildingStepDenseMapUploaded(benchmark::State& state) {
+    if (!glWindow()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const bool upkeep = state.range(0) == 1;
+    City city = denseCityOneSite();
+    SceneMeshes meshes;
+    city.buildingsDirty = 1;  // the copy's flag may have been consumed by another benchmark
+    rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+    gl.glFinish();
+    uploadedVertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        city = denseCityOneSite();  // the meshes follow it back to the half-built site
+        city.buildingsDirty = 1;
+        rebuildWorldMeshes(meshes, city, gpuMeshUploader());
+        gl.glFinish();
+        state.ResumeTiming();
+        city.simulateStep();
+        if (upkeep) {
+            rebuildWorldMeshes(meshes, city, countedGpuUploader());
+            gl.glFinish();
+        }
+    }
+    state.counters["uploadedVertices"] =
+        static_cast<double>(uploadedVertices) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    freeSceneMeshes(meshes);
+}
+BENCHMARK(BM_OneBuildingStepDenseMapUploaded)->ArgName("upkeep")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Traffic on the dense map's street grid with `vehicles` cars and buses (180 is the most the
 // spawning ever keeps; more are added by hand to show how the frame cost grows).
@@ -258,33 +437,14 @@ void BM_RenderScene1280x720(benchmark::State& state) {
     SceneMeshes meshes;
     fullRebuild(meshes, city, gpuMeshUploader());
     SceneRenderer renderer;
-    std::string error;
-    if (!initSceneRenderer(renderer, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const bool menu = state.range(1) == 1;
-    const float yaw = 0.8f, pitch = menu ? 0.55f : 0.95f, distance = menu ? 330.0f : 190.0f;
-    FrameView view;
-    view.width = 1280;
-    view.height = 720;
-    view.target = {384.0f, city.terrainHeightAt(384.0f, 384.0f), 384.0f};
-    view.eye = view.target + distance * Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
-                                             std::cos(pitch) * std::cos(yaw)};
-    view.viewProj = Mat4::multiply(Mat4::perspective(0.8f, 1280.0f / 720.0f, 2.0f, 4000.0f),
-                                   Mat4::lookAt(view.eye, view.target, {0.0f, 1.0f, 0.0f}));
-    view.hour = menu ? 17.6f : 9.0f;
+    if (!initBenchRenderer(state, renderer)) return;
+    FrameView view = benchView(city, state.range(1) == 1);
     view.shadowMapSize = kShadowSizes[state.range(0)];
     renderScene(renderer, view, meshes);  // creates the shadow map outside the timing
     for (auto _ : state) {
-        view.time += 0.016f;
-        renderScene(renderer, view, meshes);
-        SDL_GL_SwapWindow(w->window);
-        gl.glFinish();
+        drawBenchFrame(*w, renderer, view, meshes);
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    destroySceneRenderer(renderer);
-    freeSceneMeshes(meshes);
+    endRenderedBenchmark(state, renderer, meshes);
 }
 BENCHMARK(BM_RenderScene1280x720)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})

@@ -44,6 +44,7 @@ bool App::loadGame() {
         notify(static_cast<uint8_t>(MessageCode::loadFailed), 0);
         return false;
     }
+    dropBuildingSlots(sceneMeshes);  // another city: every building slot is built afresh
     screen = Screen::game;
     pauseMenuOpen = 0;
     openPanel = 0;
@@ -66,6 +67,7 @@ bool App::continueSavedGame() {
 void App::startNewGame() {
     seed = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) & 0x7FFFFFFFu);
     city.generate(seed);
+    dropBuildingSlots(sceneMeshes);
     tool = static_cast<uint8_t>(Tool::select);
     category = static_cast<uint8_t>(ToolCategory::select);
     overlay = static_cast<uint8_t>(OverlayMode::normal);

@@ -1,6 +1,7 @@
 #include "render/building_meshes.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "city/city.h"
 #include "render/props.h"
@@ -164,29 +165,57 @@ void buildFinished(VertexList& out, uint8_t kind, uint8_t level, float cx, float
 
 }  // namespace
 
+bool operator==(const BuildingLook& a, const BuildingLook& b) { return std::memcmp(&a, &b, sizeof(BuildingLook)) == 0; }
+
+BuildingLook busStopLook(const City& city, int32_t x, int32_t y) {
+    BuildingLook look;
+    look.x = static_cast<int16_t>(x);
+    look.y = static_cast<int16_t>(y);
+    look.busStop = 1;
+    look.ground = city.cellAverageHeight(x, y);
+    return look;
+}
+
+BuildingLook buildingLook(const City& city, const Building& b) {
+    BuildingLook look;
+    look.x = b.x;
+    look.y = b.y;
+    look.kind = static_cast<uint8_t>(b.kind);
+    look.level = b.level;
+    look.progress = b.progress;
+    look.ground = city.cellAverageHeight(b.x, b.y);
+    return look;
+}
+
+void appendBuildingLook(VertexList& out, const BuildingLook& look) {
+    if (look.busStop != 0) {
+        buildBusStop(out, 8.0f * static_cast<float>(look.x), look.ground, 8.0f * static_cast<float>(look.y));
+        return;
+    }
+    const float cx = (static_cast<float>(look.x) + 0.5f) * 8.0f;
+    const float cz = (static_cast<float>(look.y) + 0.5f) * 8.0f;
+    const float base = look.ground - 0.6f;
+    const float r = buildingHash(look.x, look.y);
+    if (look.progress < 1.0f) {
+        const SiteSize site = constructionSiteSize(look.kind, look.level);
+        buildConstructionSite(out, {cx, base, cz}, site.halfX, site.halfZ, site.height, look.progress, r);
+        return;
+    }
+    buildFinished(out, look.kind, look.level, cx, look.ground, base, cz, r);
+}
+
 void buildBuildingVertices(const City& city, VertexList& out) {
     out.clear();
     for (int32_t y = 0; y < kMapSize; ++y) {
         for (int32_t x = 0; x < kMapSize; ++x) {
             if (city.cells[cellIndex(x, y)].hasBusStop == 0) continue;
-            buildBusStop(out, 8.0f * static_cast<float>(x), city.cellAverageHeight(x, y), 8.0f * static_cast<float>(y));
+            appendBuildingLook(out, busStopLook(city, x, y));
         }
     }
     for (const Building& b : city.buildings) {
-        const uint8_t kind = static_cast<uint8_t>(b.kind);
         if (b.kind == BuildingKind::removed) continue;
         // A record off the map has no ground to stand on (the height queries take map cells only).
         if (!insideMap(b.x, b.y)) continue;
-        const float cx = (static_cast<float>(b.x) + 0.5f) * 8.0f;
-        const float cz = (static_cast<float>(b.y) + 0.5f) * 8.0f;
-        const float ground = city.cellAverageHeight(b.x, b.y);
-        const float base = ground - 0.6f;
-        const float r = buildingHash(b.x, b.y);
-        if (b.progress < 1.0f) {
-            const SiteSize site = constructionSiteSize(kind, b.level);
-            buildConstructionSite(out, {cx, base, cz}, site.halfX, site.halfZ, site.height, b.progress, r);
-            continue;
-        }
-        buildFinished(out, kind, b.level, cx, ground, base, cz, r);
+        appendBuildingLook(out, buildingLook(city, b));
     }
 }

@@ -1,4 +1,4 @@
-// The one static mesh of every bus stop and building: the dispatcher that walks the bus-stop
+// The geometry of every bus stop and building: the dispatcher that walks the bus-stop
 // cells and the building records, places each on its cell and hands it to the builder of its
 // kind and level (or to the construction site while it is unfinished), and the colour palettes
 // every builder reads.
@@ -15,6 +15,7 @@
 #include "render/mesh_primitives.h"
 
 struct City;
+struct Building;
 
 // Palettes, written by initBuildingPalettes (they also start out with the same values).
 extern Vec3 wallColors[5];
@@ -58,6 +59,26 @@ struct AnchoredParts {
 
 // Empties `out`, then appends every bus stop and every building of the city. Reads the city only.
 void buildBuildingVertices(const City& city, VertexList& out);
+
+// Everything the look of one bus stop or building record depends on; two equal looks give the
+// same vertices. Compared byte for byte (no padding; the progress bits, not its value).
+struct BuildingLook {
+    int16_t x = 0, y = 0;
+    uint8_t kind = 0, level = 0;
+    uint8_t busStop = 0;  // 1: the bus stop of cell (x, y); kind, level and progress stay 0
+    uint8_t unused = 0;
+    float progress = 0.0f;
+    float ground = 0.0f;  // City::cellAverageHeight of the cell
+};
+static_assert(sizeof(BuildingLook) == 16, "BuildingLook must have no padding");
+bool operator==(const BuildingLook& a, const BuildingLook& b);
+inline bool operator!=(const BuildingLook& a, const BuildingLook& b) { return !(a == b); }
+
+// The look of the bus stop on cell (x, y), and that of a building record (its cell on the map).
+BuildingLook busStopLook(const City& city, int32_t x, int32_t y);
+BuildingLook buildingLook(const City& city, const Building& b);
+// Appends the vertices of one look: what buildBuildingVertices draws for that stop or record.
+void appendBuildingLook(VertexList& out, const BuildingLook& look);
 
 // The recipes the dispatcher draws itself; (cx, base, cz) is the anchor.
 void buildBusStop(VertexList& out, float cornerX, float ground, float cornerZ);

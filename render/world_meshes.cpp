@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "city/city.h"
-#include "render/building_meshes.h"
 #include "render/traffic.h"
 
 Vec3 districtColors[9];
@@ -91,7 +91,8 @@ void freeSceneMeshes(SceneMeshes& meshes) {
     freeMesh(meshes.hoverMarker);
     freeMesh(meshes.water);
     freeMesh(meshes.trees);
-    freeMesh(meshes.buildings);
+    for (int32_t k = kBuildingSlotCount - 1; k >= 0; --k) freeMesh(meshes.buildingSlots[k]);
+    dropBuildingSlots(meshes);
     freeMesh(meshes.roads);
     for (GpuMesh& chunk : meshes.chunks) freeMesh(chunk);
 }
@@ -115,7 +116,9 @@ void drawChunkMeshes(const SceneMeshes& meshes) {
     for (const GpuMesh& chunk : meshes.chunks) drawMesh(chunk);
 }
 void drawRoadMesh(const SceneMeshes& meshes) { drawMesh(meshes.roads); }
-void drawBuildingMesh(const SceneMeshes& meshes) { drawMesh(meshes.buildings); }
+void drawBuildingMesh(const SceneMeshes& meshes) {
+    for (const GpuMesh& slot : meshes.buildingSlots) drawMesh(slot);
+}
 void drawTreeMesh(const SceneMeshes& meshes) { drawMesh(meshes.trees); }
 void drawWaterMesh(const SceneMeshes& meshes) { drawMesh(meshes.water); }
 void drawHoverMarkerMesh(const SceneMeshes& meshes) { drawMesh(meshes.hoverMarker); }
@@ -332,15 +335,47 @@ void rebuildWorldMeshes(SceneMeshes& meshes, City& city, const MeshUploader& upl
         city.treesDirty = 0;
     }
     if (city.buildingsDirty != 0) {
-        buildBuildingMesh(meshes, city, upload);
+        updateBuildingSlots(meshes, city, upload);
         city.buildingsDirty = 0;
     }
 }
 
-void buildBuildingMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload) {
-    VertexList& vertices = scratchList();
-    buildBuildingVertices(city, vertices);
-    upload(meshes.buildings, vertices, false);
+void dropBuildingSlots(SceneMeshes& meshes) {
+    for (std::vector<BuildingLook>& looks : meshes.buildingLooks) {
+        looks.clear();
+        looks.shrink_to_fit();
+    }
+    meshes.buildingSlotsBuilt = 0;
+}
+
+void collectBuildingLooks(const City& city, std::vector<BuildingLook> (&looks)[kBuildingSlotCount]) {
+    for (std::vector<BuildingLook>& slot : looks) slot.clear();
+    // The order of buildBuildingVertices, split by slot: bus stops first, then the records.
+    for (int32_t y = 0; y < kMapSize; ++y) {
+        for (int32_t x = 0; x < kMapSize; ++x) {
+            if (city.cells[cellIndex(x, y)].hasBusStop == 0) continue;
+            looks[buildingSlotOf(x, y)].push_back(busStopLook(city, x, y));
+        }
+    }
+    for (const Building& b : city.buildings) {
+        if (b.kind == BuildingKind::removed || !insideMap(b.x, b.y)) continue;
+        looks[buildingSlotOf(b.x, b.y)].push_back(buildingLook(city, b));
+    }
+}
+
+void updateBuildingSlots(SceneMeshes& meshes, const City& city, const MeshUploader& upload) {
+    // The looks of this upkeep; a rebuilt slot swaps them with its record, so the lists keep
+    // their room from one upkeep to the next.
+    static std::vector<BuildingLook> current[kBuildingSlotCount];
+    collectBuildingLooks(city, current);
+    for (int32_t k = 0; k < kBuildingSlotCount; ++k) {
+        if (meshes.buildingSlotsBuilt != 0 && current[k] == meshes.buildingLooks[k]) continue;
+        VertexList& vertices = scratchList();
+        for (const BuildingLook& look : current[k]) appendBuildingLook(vertices, look);
+        upload(meshes.buildingSlots[k], vertices, false);
+        std::swap(current[k], meshes.buildingLooks[k]);
+    }
+    meshes.buildingSlotsBuilt = 1;
 }
 
 void rebuildVehicleMesh(SceneMeshes& meshes, const City& city, const Traffic& traffic, const MeshUploader& upload) {

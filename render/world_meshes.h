@@ -10,8 +10,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "city/map_geometry.h"
 #include "foundation/gl.h"
+#include "render/building_meshes.h"
 #include "render/math.h"
 #include "render/mesh_primitives.h"
 
@@ -23,10 +26,30 @@ constexpr int kChunkCells = 16;
 constexpr int kChunksPerSide = 6;
 constexpr int kChunkVertexCount = kChunkCells * kChunkCells * 6;  // 1536
 
+// The bus stops and buildings are drawn from one slot per square of 8 x 8 cells (a quarter of a
+// terrain chunk): slot k holds what stands on the cells of square k, rows of squares first, so a
+// change rebuilds and re-uploads only the slots it touches. Small squares keep the rebuild of
+// one changed building in a dense city well under a millisecond.
+constexpr int kBuildingSlotCells = 8;
+constexpr int kBuildingSlotsPerSide = kMapSize / kBuildingSlotCells;
+constexpr int kBuildingSlotCount = kBuildingSlotsPerSide * kBuildingSlotsPerSide;  // 144
+// Slot of the bus stop or building on cell (x, y), a map cell.
+inline int32_t buildingSlotOf(int32_t x, int32_t y) {
+    return (y / kBuildingSlotCells) * kBuildingSlotsPerSide + x / kBuildingSlotCells;
+}
+
 struct SceneMeshes {
     GpuMesh chunks[kTerrainChunkCount];
     GpuMesh roads;
-    GpuMesh buildings;
+    // Each slot holds its cells' bus stops (rows, then columns) and then its buildings in record
+    // order; the slots are drawn in index order, between the roads and the trees. Against one
+    // list of everything this changes only the order between buildings of different squares,
+    // which shows nowhere unless two of them meet a pixel at exactly the same depth: the frames
+    // are the same (checked pixel for pixel on a dense map).
+    GpuMesh buildingSlots[kBuildingSlotCount];
+    // What each uploaded slot was built from (the GPU buffer is the only copy of its vertices).
+    std::vector<BuildingLook> buildingLooks[kBuildingSlotCount];
+    uint8_t buildingSlotsBuilt = 0;  // 0: the next building upkeep rebuilds every slot
     GpuMesh trees;
     GpuMesh water;
     GpuMesh hoverMarker;
@@ -40,8 +63,12 @@ struct SceneMeshes {
     int32_t lastSeason = -1;
 };
 
-// Frees the six single meshes in reverse order, then the 36 chunks.
+// Frees the single meshes in reverse order (the building slots from the last), then the 36
+// chunks; the building slots are dropped.
 void freeSceneMeshes(SceneMeshes& meshes);
+// Forgets what the building slots were built from, so that the next building upkeep rebuilds
+// every slot (a loaded or new city). The buffers stay and are refilled.
+void dropBuildingSlots(SceneMeshes& meshes);
 
 // Puts a finished vertex list into its slot. `dynamic` asks for a reusable dynamic buffer.
 using MeshUploader = std::function<void(GpuMesh& slot, const VertexList& vertices, bool dynamic)>;
@@ -79,8 +106,12 @@ void buildTerrainChunkMesh(SceneMeshes& meshes, const City& city, int32_t chunk,
 void buildRoadMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload = gpuMeshUploader());
 void buildTreeMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload = gpuMeshUploader());
 void buildWaterMesh(SceneMeshes& meshes, const MeshUploader& upload = gpuMeshUploader());
-// Every bus stop and building (buildBuildingVertices), uploaded static.
-void buildBuildingMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload = gpuMeshUploader());
+// The looks of the city's bus stops and buildings sorted into their slots, in slot order.
+// Clears `looks` first.
+void collectBuildingLooks(const City& city, std::vector<BuildingLook> (&looks)[kBuildingSlotCount]);
+// Rebuilds and uploads static every building slot whose looks differ from what it was built from
+// (every slot after a drop), through one reused vertex list.
+void updateBuildingSlots(SceneMeshes& meshes, const City& city, const MeshUploader& upload = gpuMeshUploader());
 
 // Per-frame upkeep: rebuilds what the city marked dirty (and everything after a season or
 // overlay change) and clears what it consumed. Changes nothing else in the city.

@@ -18,6 +18,7 @@
 #include "render/scene_renderer.h"
 #include "render/traffic.h"
 #include "render/world_meshes.h"
+#include "tests/render/dense_city.h"
 #include "tests/support/gl_context.h"
 
 namespace {
@@ -189,13 +190,15 @@ TEST_F(BuildingSceneGl, EveryBuildingShowsInTheFrame) {
     VertexList all;
     buildBuildingVertices(*city, all);
     ASSERT_GT(all.size(), 15000u);
-    ASSERT_EQ(meshes->buildings.vertexCount, static_cast<int32_t>(all.size()));
+    int32_t slotted = 0;
+    for (const GpuMesh& slot : meshes->buildingSlots) slotted += slot.vertexCount;
+    ASSERT_EQ(slotted, static_cast<int32_t>(all.size()));
     const Pixels with = frame(*meshes);
     saveShot(with, "buildings.bmp");
 
     // The same frame without the building mesh (the other slots shared, not freed).
     SceneMeshes bare = *meshes;
-    bare.buildings = GpuMesh{};
+    for (GpuMesh& slot : bare.buildingSlots) slot = GpuMesh{};
     const Pixels without = frame(bare);
     saveShot(without, "no-buildings.bmp");
 
@@ -215,6 +218,37 @@ TEST_F(BuildingSceneGl, EveryBuildingShowsInTheFrame) {
         EXPECT_GT(difference(with.at(px, py), without.at(px, py)), 20)
             << "kind " << static_cast<int>(p.kind) << " level " << p.level << " at pixel " << px << "," << py;
     }
+}
+
+// The building slots draw the frame that the whole building list drawn as one mesh in their
+// place draws, pixel for pixel: on this street and on the dense map.
+TEST_F(BuildingSceneGl, SlotsDrawTheFrameOfTheWholeList) {
+    City dense;
+    testing_support::stageDenseCity(dense);
+    SceneMeshes denseMeshes;
+    rebuildWorldMeshes(denseMeshes, dense);
+    struct Case {
+        const char* name;
+        const City* city;
+        const SceneMeshes* meshes;
+    } cases[] = {{"street", city, meshes}, {"dense map", &dense, &denseMeshes}};
+    for (const Case& c : cases) {
+        int filled = 0;
+        for (const GpuMesh& slot : c.meshes->buildingSlots) filled += slot.vertexCount > 0;
+        ASSERT_GT(filled, 2) << c.name;
+        VertexList all;
+        buildBuildingVertices(*c.city, all);
+        SceneMeshes whole = *c.meshes;  // the other meshes shared, not freed
+        for (GpuMesh& slot : whole.buildingSlots) slot = GpuMesh{};
+        uploadMesh(whole.buildingSlots[0], all, false);
+        const Pixels slotted = frame(*c.meshes);
+        const Pixels single = frame(whole);
+        freeMesh(whole.buildingSlots[0]);
+        size_t differing = 0;
+        for (size_t i = 0; i < slotted.rgb.size(); ++i) differing += slotted.rgb[i] != single.rgb[i];
+        EXPECT_EQ(differing, 0u) << c.name;
+    }
+    freeSceneMeshes(denseMeshes);
 }
 
 TEST_F(BuildingSceneGl, CarsAndBusesShowOnTheStreets) {

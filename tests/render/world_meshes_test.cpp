@@ -31,12 +31,16 @@ struct Recorder {
         for (const Upload& u : uploads) n += u.slot == &slot ? 1 : 0;
         return n;
     }
-    std::vector<int> chunks(const SceneMeshes& m) const {
+    static std::vector<int> slotsOf(const std::vector<Upload>& uploads, const GpuMesh* slots, int n) {
         std::vector<int> out;
         for (const Upload& u : uploads)
-            for (int k = 0; k < kTerrainChunkCount; ++k)
-                if (u.slot == &m.chunks[k]) out.push_back(k);
+            for (int k = 0; k < n; ++k)
+                if (u.slot == &slots[k]) out.push_back(k);
         return out;
+    }
+    std::vector<int> chunks(const SceneMeshes& m) const { return slotsOf(uploads, m.chunks, kTerrainChunkCount); }
+    std::vector<int> buildingSlots(const SceneMeshes& m) const {
+        return slotsOf(uploads, m.buildingSlots, kBuildingSlotCount);
     }
 };
 
@@ -77,8 +81,11 @@ TEST_F(WorldMeshes, FirstUpkeepBuildsEverySurfaceThenNothing) {
     EXPECT_EQ(meshes.lastSeason, 0);  // 1 March: spring
     EXPECT_EQ(meshes.rebuildRequested, 0);
 
-    EXPECT_EQ(first.count(meshes.buildings), 1);  // a new map raises the building flag
-    EXPECT_EQ(meshes.buildings.vertexCount, 0);    // and has no buildings yet
+    std::vector<int> everySlot;
+    for (int k = 0; k < kBuildingSlotCount; ++k) everySlot.push_back(k);
+    EXPECT_EQ(first.buildingSlots(meshes), everySlot);  // a new map raises the building flag
+    for (const GpuMesh& slot : meshes.buildingSlots) EXPECT_EQ(slot.vertexCount, 0);  // and has no buildings yet
+    EXPECT_EQ(meshes.buildingSlotsBuilt, 1);
 
     // Flags and the dirty map consumed.
     EXPECT_EQ(city.terrainDirty, 0);
@@ -112,7 +119,7 @@ TEST_F(WorldMeshes, OverlayChangeRebuildsChunksAndRoadsOnly) {
         EXPECT_EQ(r.chunks(meshes).size(), 36u);
         EXPECT_EQ(r.count(meshes.roads), 1);
         EXPECT_EQ(r.count(meshes.trees), 0);
-        EXPECT_EQ(r.count(meshes.buildings), 0);
+        EXPECT_TRUE(r.buildingSlots(meshes).empty());
         EXPECT_EQ(r.uploads.size(), 37u);
     }
     setOverlayMode(meshes, 0);  // the same overlay again
@@ -138,42 +145,50 @@ TEST_F(WorldMeshes, ZonePaintRebuildsItsChunkAndTheNeighboursItTouches) {
     }
 }
 
-TEST_F(WorldMeshes, BuildingSlotFollowsTheBuildingFlagOnly) {
-    // The flag alone rebuilds the building slot and nothing else.
+TEST_F(WorldMeshes, BuildingSlotsFollowTheBuildingFlagAndWhatChanged) {
+    // The flag without a change of look rebuilds nothing.
     city.buildingsDirty = 1;
-    Recorder r = upkeep();
-    ASSERT_EQ(r.uploads.size(), 1u);
-    EXPECT_EQ(r.uploads[0].slot, &meshes.buildings);
-    EXPECT_FALSE(r.uploads[0].dynamic);
+    EXPECT_TRUE(upkeep().uploads.empty());
     EXPECT_EQ(city.buildingsDirty, 0);
 
-    // A placed building raises it (with the terrain and tree flags); its site is in the mesh.
+    // A placed building raises it (with the terrain and tree flags): its slot alone is rebuilt.
+    const int slot = buildingSlotOf(44, 44);
     ASSERT_TRUE(city.placeBuilding(44, 44, BuildingKind::policeStation));
-    r = upkeep();
-    EXPECT_EQ(r.count(meshes.buildings), 1);
-    EXPECT_GT(meshes.buildings.vertexCount, 2000);  // a construction site with its crane
-    const int32_t site = meshes.buildings.vertexCount;
+    Recorder r = upkeep();
+    EXPECT_EQ(r.buildingSlots(meshes), std::vector<int>{slot});
+    EXPECT_FALSE(r.uploads.back().dynamic);
+    EXPECT_GT(meshes.buildingSlots[slot].vertexCount, 2000);  // a construction site with its crane
+    const int32_t site = meshes.buildingSlots[slot].vertexCount;
 
-    // A change the city did not flag leaves the mesh as it is, until the flag comes.
+    // A change the city did not flag leaves the slot as it is, until the flag comes.
     city.buildings[0].progress = 1.0f;
     EXPECT_TRUE(upkeep().uploads.empty());
-    EXPECT_EQ(meshes.buildings.vertexCount, site);
+    EXPECT_EQ(meshes.buildingSlots[slot].vertexCount, site);
     city.buildingsDirty = 1;
     r = upkeep();
-    EXPECT_EQ(r.count(meshes.buildings), 1);
-    EXPECT_EQ(meshes.buildings.vertexCount, 282);  // the finished police station
+    EXPECT_EQ(r.buildingSlots(meshes), std::vector<int>{slot});
+    EXPECT_EQ(meshes.buildingSlots[slot].vertexCount, 282);  // the finished police station
 
     // Other flags never rebuild the buildings.
     city.roadsDirty = 1;
     city.treesDirty = 1;
     city.markCellDirty(10, 10);
-    EXPECT_EQ(upkeep().count(meshes.buildings), 0);
-    // A bus stop is part of the building mesh.
+    EXPECT_TRUE(upkeep().buildingSlots(meshes).empty());
+    // A road elsewhere reruns the utilities and raises the flag; no look changed.
     ASSERT_TRUE(city.placeRoad(45, 44, RoadKind::street));
+    EXPECT_EQ(city.buildingsDirty, 1);
+    EXPECT_TRUE(upkeep().buildingSlots(meshes).empty());
+    // A bus stop is part of its cell's slot.
     ASSERT_TRUE(city.placeBusStop(45, 44));
     r = upkeep();
-    EXPECT_EQ(r.count(meshes.buildings), 1);
-    EXPECT_EQ(meshes.buildings.vertexCount, 282 + 246);
+    EXPECT_EQ(r.buildingSlots(meshes), std::vector<int>{slot});
+    EXPECT_EQ(meshes.buildingSlots[slot].vertexCount, 282 + 246);
+
+    // A drop rebuilds every slot once.
+    dropBuildingSlots(meshes);
+    city.buildingsDirty = 1;
+    EXPECT_EQ(upkeep().buildingSlots(meshes).size(), static_cast<size_t>(kBuildingSlotCount));
+    EXPECT_EQ(meshes.buildingSlots[slot].vertexCount, 282 + 246);
 }
 
 TEST_F(WorldMeshes, SeasonChangeRebuildsChunksRoadsAndTrees) {
