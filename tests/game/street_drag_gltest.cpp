@@ -237,7 +237,8 @@ TEST(EndToEnd, StreetDraggedWithTheMouseIsSavedWithItsPrice) {
         moveTo(firstRow + (lastRow - firstRow) * i / 5.0);
         pause(300);
     }
-    pause(300);
+    // The last move's frame must run while the button is still held; give a loaded machine time.
+    pause(1000);
     xdotool({"mouseup", "1"});
     pause(300);
     const std::vector<unsigned char> after = game.saveWithF5();
