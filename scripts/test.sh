@@ -50,6 +50,9 @@ for pid in "${wine_setup[@]}"; do wait "$pid"; done
 status=0
 echo "== Unit tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 (cd build/asan && ctest --output-on-failure -j "$jobs" -L unit) || status=1
-echo "== All tests"
-(cd build/test && ctest --output-on-failure -j "$jobs") || status=1
+echo "== All tests but the Windows programs"
+(cd build/test && ctest --output-on-failure -j "$jobs" -LE wine) || status=1
+# On their own afterwards: Wine and llvmpipe would slow the timed input tests above.
+echo "== The Windows programs under Wine"
+(cd build/test && ctest --output-on-failure -j "$jobs" -L wine) || status=1
 exit $status

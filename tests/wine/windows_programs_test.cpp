@@ -131,12 +131,12 @@ struct StagedScreen {
 };
 
 // The map of a new city (and so of the demo city) is generated from the clock, so the 3D view
-// and the city's figures differ from run to run: only interface elements that do not show them
-// are compared. The launcher and the title menu lie over the orbiting map: their panels.
+// and the city's figures differ from run to run: only interface elements that neither show them
+// nor let the map shine through (the top bar does) are compared. The launcher and the title menu lie over the orbiting map: their panels.
 const std::vector<StagedScreen> kStagedScreens = {
     {"launcher", {}, {{400, 64, 800, 776}}},
     {"title", {"ZR_STATE=screen=title"}, {{600, 468, 400, 360}}},
-    {"budget", {"ZR_DEMO=1", "ZR_STATE=panel=budget"}, {{1130, 0, 470, 56}, {14, 70, 280, 610}}},
+    {"budget", {"ZR_DEMO=1", "ZR_STATE=panel=budget"}, {{1390, 4, 206, 48}, {14, 70, 280, 610}, {1222, 72, 360, 690}}},
     {"settings", {"ZR_DEMO=1", "ZR_STATE=pause=1,screen=settings"}, {{420, 80, 760, 740}}},
 };
 
