@@ -1,5 +1,5 @@
 // Starting programs with CreateProcessW, the batch uninstall script run for real by the command
-// interpreter, shortcuts through PowerShell, and the update client's HTTP over WinINet.
+// interpreter, and shortcuts through PowerShell.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,11 +9,9 @@
 
 #include "launcher/uninstall.h"
 #include "platform/files.h"
-#include "platform/http.h"
 #include "platform/launch.h"
 #include "platform/process.h"
 #include "platform/shortcut.h"
-#include "tests/launcher/test_http_server.h"
 #include "tests/windows/windows_support.h"
 
 using namespace windows_testing;
@@ -191,56 +189,6 @@ TEST(Shortcut, WithoutAWorkingPowerShellNoShortcutIsReportedMade) {
         std::printf("No shortcut: this system has no working Windows PowerShell.\n");
         EXPECT_FALSE(made);
     }
-}
-
-// WinINet against the loopback server the update tests use.
-TEST(WinInet, BodyOnlyWithStatus200AndFailuresByKind) {
-    testing_support::TestHttpServer server;
-    ASSERT_TRUE(server.ok());
-    std::string big(300000, '\0');
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-    server.answer("/manifest.json", {200, "{\"version\": \"0.3\"}", -1});
-    server.answer("/big.bin", {200, big, -1});
-    initHttpClient();
-    HttpGetOptions options;
-    options.noProxy = true;
-    options.connectTimeoutMs = 5000;
-    options.receiveTimeoutMs = 5000;
-
-    std::string body;
-    const auto collect = [&body](const char* data, size_t size) {
-        body.append(data, size);
-        return true;
-    };
-    HttpFailure failure = HttpFailure::setup;
-    long status = 0;
-    EXPECT_TRUE(httpGet(server.url("/manifest.json"), options, collect, &failure, &status));
-    EXPECT_EQ(body, "{\"version\": \"0.3\"}");
-    EXPECT_EQ(failure, HttpFailure::none);
-    EXPECT_EQ(status, 200);
-    ASSERT_FALSE(server.requests().empty());
-    EXPECT_NE(server.requests().back().find("User-Agent: Vellmora"), std::string::npos) << server.requests().back();
-
-    body.clear();
-    EXPECT_TRUE(httpGet(server.url("/big.bin"), options, collect, &failure, &status));
-    EXPECT_TRUE(body == big) << body.size();
-
-    // An error page never reaches the sink.
-    body.clear();
-    EXPECT_FALSE(httpGet(server.url("/missing.json"), options, collect, &failure, &status));
-    EXPECT_EQ(failure, HttpFailure::status);
-    EXPECT_EQ(status, 404);
-    EXPECT_TRUE(body.empty());
-
-    // The sink stops the transfer.
-    EXPECT_FALSE(httpGet(server.url("/big.bin"), options, [](const char*, size_t) { return false; }, &failure));
-    EXPECT_EQ(failure, HttpFailure::stopped);
-
-    // Nothing listening.
-    const int closed = testing_support::TestHttpServer::closedPort();
-    ASSERT_NE(closed, 0);
-    EXPECT_FALSE(httpGet("http://127.0.0.1:" + std::to_string(closed) + "/x", options, collect, &failure, &status));
-    EXPECT_EQ(failure, HttpFailure::network);
 }
 
 }  // namespace

@@ -140,22 +140,27 @@ const std::vector<StagedScreen> kStagedScreens = {
     {"settings", {"ZR_DEMO=1", "ZR_STATE=pause=1,screen=settings"}, {{420, 80, 760, 740}}},
 };
 
-TEST_F(WinePrograms, GameScreensMatchTheLinuxBuildRegionByRegion) {
-    for (const StagedScreen& screen : kStagedScreens) {
-        SCOPED_TRACE(screen.name);
-        const BmpImage windows = shootWindows(package + "/Vellmora.exe", screen.env, screen.name);
-        const BmpImage linux = shootLinux(VELLMORA_GAME_EXE, screen.env, screen.name);
-        ASSERT_EQ(windows.width, 1600);
-        ASSERT_EQ(windows.height, 900);
-        ASSERT_EQ(linux.width, 1600);
-        ASSERT_EQ(linux.height, 900);
-        for (const Rect& r : screen.regions) {
-            const double share = differingShare(windows, linux, r);
-            std::printf("%s %d,%d %dx%d: %.4f\n", screen.name, r.x, r.y, r.w, r.h, share);
-            EXPECT_LT(share, kMaxDifferingShare) << r.x << "," << r.y << " " << r.w << "x" << r.h;
-        }
+void PrintTo(const StagedScreen& screen, std::ostream* out) { *out << screen.name; }
+
+struct WineGameScreens : WinePrograms, ::testing::WithParamInterface<StagedScreen> {};
+
+TEST_P(WineGameScreens, MatchTheLinuxBuildRegionByRegion) {
+    const StagedScreen& screen = GetParam();
+    const BmpImage windows = shootWindows(package + "/Vellmora.exe", screen.env, screen.name);
+    const BmpImage linux = shootLinux(VELLMORA_GAME_EXE, screen.env, screen.name);
+    ASSERT_EQ(windows.width, 1600);
+    ASSERT_EQ(windows.height, 900);
+    ASSERT_EQ(linux.width, 1600);
+    ASSERT_EQ(linux.height, 900);
+    for (const Rect& r : screen.regions) {
+        const double share = differingShare(windows, linux, r);
+        std::printf("%s %d,%d %dx%d: %.4f\n", screen.name, r.x, r.y, r.w, r.h, share);
+        EXPECT_LT(share, kMaxDifferingShare) << r.x << "," << r.y << " " << r.w << "x" << r.h;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Staged, WineGameScreens, ::testing::ValuesIn(kStagedScreens),
+                         [](const ::testing::TestParamInfo<StagedScreen>& info) { return std::string(info.param.name); });
 
 // The comparison itself tells screens apart: the launcher's panel against the title menu's
 // place differs in most of its pixels.
