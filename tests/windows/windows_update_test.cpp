@@ -99,29 +99,25 @@ TEST(UpdateClient, CheckAndVerifiedDownloadOverWinInet) {
         const char* name;
         const char* path;
         std::string expected;
-        uint32_t timeoutMs;
         uint8_t ok;
     };
     const Case cases[] = {
-        {"hash matches", "/setup.exe", hash, 10000, 1},
-        {"hash differs", "/setup.exe", std::string(64, '0'), 10000, 0},
-        {"not found", "/nothing.exe", hash, 10000, 0},
+        {"hash matches", "/setup.exe", hash, 1},
+        {"hash differs", "/setup.exe", std::string(64, '0'), 0},
+        {"not found", "/nothing.exe", hash, 0},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(writeWide(target, "old"));
+        ASSERT_TRUE(writeWide(target, "old"));  // a file from an earlier run
         UpdateJob job;
         job.mode = UpdateJobMode::download;
         job.url = server.url(c.path);
         job.downloadPath = target;
         job.expectedSha256 = c.expected;
-        job.timeoutMs = c.timeoutMs;
         runUpdateJob(job);
         EXPECT_EQ(job.ok, c.ok) << c.name;
-        EXPECT_EQ(exists(target), c.ok == 1) << c.name;
+        // Kept only when it matched; no partial file either way.
+        EXPECT_TRUE(c.ok ? readWide(target) == payload : !exists(target)) << c.name;
         EXPECT_FALSE(exists(target + ".part")) << c.name;
-        if (c.ok) {
-            EXPECT_TRUE(readWide(target) == payload) << c.name;
-        }
     }
     DeleteFileW(wide(target).c_str());
 }
