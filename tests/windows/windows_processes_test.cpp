@@ -2,6 +2,7 @@
 // interpreter, and shortcuts through PowerShell.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>

@@ -9,9 +9,8 @@
 // unit tests (they write into the Windows preference folder, which the game screens read).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -127,12 +126,13 @@ struct WinePrograms : ::testing::Test {
 struct StagedScreen {
     const char* name;
     std::vector<std::string> env;
-    std::vector<Rect> regions;  // the interface, and the 3D view where the state fixes it
+    std::vector<Rect> regions;  // interface elements the map does not show through
 };
 
 // The map of a new city (and so of the demo city) is generated from the clock, so the 3D view
 // and the city's figures differ from run to run: only interface elements that neither show them
-// nor let the map shine through (the top bar does) are compared. The launcher and the title menu lie over the orbiting map: their panels.
+// nor let the map shine through (the top bar does) are compared. The launcher and the title
+// menu lie over the orbiting map: their panels.
 const std::vector<StagedScreen> kStagedScreens = {
     {"launcher", {}, {{400, 64, 800, 776}}},
     {"title", {"ZR_STATE=screen=title"}, {{600, 468, 400, 360}}},
