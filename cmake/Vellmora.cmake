@@ -37,3 +37,9 @@ function(vellmora_library folder)
     endif()
   endif()
 endfunction()
+
+# Windows programs carry the C++ runtime inside (libstdc++, libgcc, winpthread), so the folder
+# they ship in needs no DLL beyond the SDL ones.
+if(MINGW)
+  target_link_options(vellmora_options INTERFACE -static)
+endif()

@@ -232,7 +232,9 @@ bool createShortcutFile(const std::string& linkPath, const std::string& targetPa
     const std::vector<std::string> arguments = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
                                                 "-WindowStyle", "Hidden",        "-EncodedCommand",
                                                 powerShellEncodedCommand(script)};
-    return runProgramAndWait(program, arguments, true) == 0;
+    if (runProgramAndWait(program, arguments, true) != 0) return false;
+    // A PowerShell that ends with success without running the script (a stub) writes no link.
+    return GetFileAttributesW(widenUtf8(linkPath).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 #else

@@ -10,7 +10,7 @@
 
 // Writes the shortcut file `linkPath` (missing parent folders are created) that starts
 // `targetPath` in `workingFolder`, described by `description`; waits until it exists. True when
-// the file was written (Windows: when PowerShell reported success).
+// the file was written (Windows: when PowerShell reported success and the link is there).
 bool createShortcutFile(const std::string& linkPath, const std::string& targetPath, const std::string& workingFolder,
                         const std::string& description);
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Vellmora needs on Debian 12, and fetches the
 # minimp3 decoder header (checked against its published integrity) into third_party/.
-# Safe to run again: it only does what is missing.
+# Packages named as arguments are installed too. Safe to run again: it only does what is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -11,7 +11,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 packages=(cmake ninja-build pkg-config g++ libgtest-dev libbenchmark-dev libsdl2-dev
   libsdl2-ttf-dev libgl1-mesa-dri xvfb xauth libcurl4-openssl-dev fonts-dejavu-core
   fonts-liberation fonts-wqy-zenhei fonts-noto-core fonts-ipafont-gothic fonts-freefont-ttf sox lame
-  xdotool openssl ca-certificates desktop-file-utils)
+  xdotool openssl ca-certificates desktop-file-utils "$@")
 # npm may come from another nodejs build that conflicts with Debian's npm package.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

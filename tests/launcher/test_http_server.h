@@ -1,14 +1,19 @@
 // A tiny HTTP/1.0 server on 127.0.0.1 with a port the system picks, for the update tests. It
 // serves fixed answers by path, one connection at a time, and can stall or drip mid-body. It only ever
 // listens on the loopback address and stops (and joins its thread) when it goes away; a stalled
-// answer waits at most until then.
+// answer waits at most until then. The same server runs in the Windows unit tests, on Winsock.
 #pragma once
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +25,32 @@
 #include <vector>
 
 namespace testing_support {
+
+#ifdef _WIN32
+// The few calls that differ: Winsock's socket handle, its close and poll, and its start-up.
+using SocketHandle = SOCKET;
+constexpr SocketHandle kNoSocket = INVALID_SOCKET;
+constexpr int kCloseOnExec = 0;
+constexpr int kNoSignal = 0;
+inline void closeSocket(SocketHandle s) { closesocket(s); }
+inline int pollSockets(pollfd* p, unsigned long n, int ms) { return WSAPoll(p, n, ms); }
+inline SocketHandle acceptClient(SocketHandle listener) { return accept(listener, nullptr, nullptr); }
+inline bool startSockets() {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+using SocketSize = int;
+#else
+using SocketHandle = int;
+constexpr SocketHandle kNoSocket = -1;
+constexpr int kCloseOnExec = SOCK_CLOEXEC;
+constexpr int kNoSignal = MSG_NOSIGNAL;
+inline void closeSocket(SocketHandle s) { close(s); }
+inline int pollSockets(pollfd* p, nfds_t n, int ms) { return poll(p, n, ms); }
+inline SocketHandle acceptClient(SocketHandle listener) { return accept4(listener, nullptr, nullptr, SOCK_CLOEXEC); }
+inline bool startSockets() { return true; }
+using SocketSize = ssize_t;
+#endif
 
 struct HttpAnswer {
     int status = 200;
@@ -35,13 +66,14 @@ struct HttpAnswer {
 class TestHttpServer {
 public:
     TestHttpServer() {
-        listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (!startSockets()) return;
+        listener = socket(AF_INET, SOCK_STREAM | kCloseOnExec, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = 0;
         socklen_t length = sizeof(address);
-        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        if (listener == kNoSocket || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
             listen(listener, 8) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
             return;
         }
@@ -51,7 +83,7 @@ public:
     ~TestHttpServer() {
         stopping = true;
         if (worker.joinable()) worker.join();
-        if (listener >= 0) close(listener);
+        if (listener != kNoSocket) closeSocket(listener);
     }
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
@@ -71,17 +103,18 @@ public:
 
     // A port on 127.0.0.1 with nothing listening on it (taken and released at once).
     static int closedPort() {
-        const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        startSockets();
+        const SocketHandle s = socket(AF_INET, SOCK_STREAM | kCloseOnExec, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
         int found = 0;
-        if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        if (s != kNoSocket && bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
             getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
             found = ntohs(address.sin_port);
         }
-        if (s >= 0) close(s);
+        if (s != kNoSocket) closeSocket(s);
         return found;
     }
 
@@ -89,23 +122,23 @@ private:
     void serve() {
         while (!stopping) {
             pollfd p{listener, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client < 0) continue;
+            if (pollSockets(&p, 1, 50) <= 0) continue;
+            const SocketHandle client = acceptClient(listener);
+            if (client == kNoSocket) continue;
             handle(client);
-            close(client);
+            closeSocket(client);
         }
     }
 
-    void handle(int client) {
+    void handle(SocketHandle client) {
         std::string request;
         char buffer[4096];
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 && !stopping &&
                std::chrono::steady_clock::now() < deadline) {
             pollfd p{client, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            const ssize_t got = recv(client, buffer, sizeof(buffer), 0);
+            if (pollSockets(&p, 1, 50) <= 0) continue;
+            const SocketSize got = recv(client, buffer, sizeof(buffer), 0);
             if (got <= 0) return;
             request.append(buffer, static_cast<size_t>(got));
         }
@@ -133,29 +166,29 @@ private:
             for (size_t at = bodyBytes; at < a.body.size() && !stopping && std::chrono::steady_clock::now() < limit;
                  ++at) {
                 pollfd p{client, POLLIN, 0};
-                if (poll(&p, 1, a.dripMs) > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) return;  // client gone
+                if (pollSockets(&p, 1, a.dripMs) > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) return;  // client gone
                 if (!sendAll(client, a.body.substr(at, 1))) return;
             }
         } else if (a.stallAfter >= 0) {
             const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!stopping && std::chrono::steady_clock::now() < limit) {
                 pollfd p{client, POLLIN, 0};
-                if (poll(&p, 1, 20) > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) return;  // client gone
+                if (pollSockets(&p, 1, 20) > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) return;  // client gone
             }
         }
     }
 
-    static bool sendAll(int client, const std::string& data) {
+    static bool sendAll(SocketHandle client, const std::string& data) {
         size_t sent = 0;
         while (sent < data.size()) {
-            const ssize_t n = send(client, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+            const SocketSize n = send(client, data.data() + sent, static_cast<int>(data.size() - sent), kNoSignal);
             if (n <= 0) return false;
             sent += static_cast<size_t>(n);
         }
         return true;
     }
 
-    int listener = -1;
+    SocketHandle listener = kNoSocket;
     int port = 0;
     std::atomic<bool> stopping{false};
     std::thread worker;
