@@ -61,6 +61,8 @@ struct HttpAnswer {
     // Send the body one byte every this many milliseconds (after the first stallAfter bytes, when
     // that is set too): a server that drips, so no receive time-out ever trips.
     int dripMs = 0;
+    // With dripMs: drip the status line and headers as well, from the first byte on.
+    bool dripHead = false;
 };
 
 class TestHttpServer {
@@ -159,15 +161,21 @@ private:
                            std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
         const size_t bodyBytes = a.stallAfter >= 0 || a.dripMs > 0 ? static_cast<size_t>(std::max(0L, a.stallAfter))
                                                                    : a.body.size();
-        sendAll(client, head + a.body.substr(0, bodyBytes));
+        // What goes at once, and what then drips a byte at a time.
+        std::string atOnce = head + a.body.substr(0, bodyBytes);
+        std::string dripped = a.dripMs > 0 ? a.body.substr(bodyBytes) : std::string();
+        if (a.dripMs > 0 && a.dripHead) {
+            dripped = atOnce + dripped;
+            atOnce.clear();
+        }
+        if (!atOnce.empty()) sendAll(client, atOnce);
         if (a.dripMs > 0) {
-            // Until the body is sent, the client hangs up, the server stops, or a minute passes.
+            // Until everything is sent, the client hangs up, the server stops, or a minute passes.
             const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            for (size_t at = bodyBytes; at < a.body.size() && !stopping && std::chrono::steady_clock::now() < limit;
-                 ++at) {
+            for (size_t at = 0; at < dripped.size() && !stopping && std::chrono::steady_clock::now() < limit; ++at) {
                 pollfd p{client, POLLIN, 0};
                 if (pollSockets(&p, 1, a.dripMs) > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) return;  // client gone
-                if (!sendAll(client, a.body.substr(at, 1))) return;
+                if (!sendAll(client, dripped.substr(at, 1))) return;
             }
         } else if (a.stallAfter >= 0) {
             const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -2,6 +2,7 @@
 // itself, the manifest check and the download that is kept only with a matching SHA-256.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "launcher/sha256.h"
@@ -62,6 +63,37 @@ TEST(WinInet, BodyOnlyWithStatus200AndFailuresByKind) {
     ASSERT_NE(closed, 0);
     EXPECT_FALSE(httpGet("http://127.0.0.1:" + std::to_string(closed) + "/x", options, collect, &failure, &status));
     EXPECT_EQ(failure, HttpFailure::network);
+}
+
+// A server that drips its answer restarts WinINet's receive time-out with every byte: only the
+// overall deadline ends the request, as a failure, long before the answer would be complete;
+// also while the headers are still dripping in and WinINet has not returned a request handle.
+TEST(WinInet, ADripThatWouldOutlastTheDeadlineFailsAtIt) {
+    initHttpClient();
+    HttpGetOptions options;
+    options.noProxy = true;
+    options.receiveTimeoutMs = 5000;
+    options.totalTimeoutMs = 1000;
+    for (const bool head : {false, true}) {
+        // A server of its own: one that serves one connection at a time would still be busy
+        // dripping to the request given up before.
+        testing_support::TestHttpServer server;
+        ASSERT_TRUE(server.ok());
+        testing_support::HttpAnswer drip;
+        drip.body = std::string(200, 'd');  // at one byte per 100 ms, the headers alone take 9 s
+        drip.stallAfter = 5;
+        drip.dripMs = 100;
+        drip.dripHead = head;
+        server.answer("/drip.json", drip);
+        HttpFailure failure = HttpFailure::none;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(httpGet(server.url("/drip.json"), options, [](const char*, size_t) { return true; }, &failure))
+            << head;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(failure, HttpFailure::network) << head;
+        EXPECT_GE(seconds, 0.9) << head;
+        EXPECT_LT(seconds, 5.0) << head;
+    }
 }
 
 std::string manifestText(const std::string& date, const std::string& sha) {
