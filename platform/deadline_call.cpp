@@ -6,8 +6,8 @@
 #include <utility>
 
 bool DeadlineCallLink::withCaller(const std::function<void()>& use) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (abandoned_) return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (abandoned) return false;
     use();
     return true;
 }
@@ -21,10 +21,10 @@ bool runWithDeadline(std::chrono::milliseconds timeout, std::function<void(Deadl
         thread = std::thread([link, call = std::move(call)] {
             call(*link);
             {
-                std::lock_guard<std::mutex> lock(link->mutex_);
-                link->done_ = true;
+                std::lock_guard<std::mutex> lock(link->mutex);
+                link->done = true;
             }
-            link->ended_.notify_one();
+            link->ended.notify_one();
         });
     } catch (const std::system_error&) {
         onAbandon();
@@ -32,15 +32,15 @@ bool runWithDeadline(std::chrono::milliseconds timeout, std::function<void(Deadl
     }
     bool ended;
     {
-        std::unique_lock<std::mutex> lock(link->mutex_);
-        const auto isDone = [&] { return link->done_; };
+        std::unique_lock<std::mutex> lock(link->mutex);
+        const auto isDone = [&] { return link->done; };
         if (timeout.count() > 0) {
-            ended = link->ended_.wait_for(lock, timeout, isDone);
+            ended = link->ended.wait_for(lock, timeout, isDone);
         } else {
-            link->ended_.wait(lock, isDone);
+            link->ended.wait(lock, isDone);
             ended = true;
         }
-        if (!ended) link->abandoned_ = true;
+        if (!ended) link->abandoned = true;
     }
     if (ended) {
         thread.join();

@@ -11,19 +11,16 @@
 
 // What the call shares with its caller. Whatever belongs to the caller (its data, handles it
 // may close) the call touches only inside withCaller(), which refuses once the caller has gone.
-class DeadlineCallLink {
-public:
+struct DeadlineCallLink {
     // Runs `use` unless the caller gave up; false when it did. The caller, giving up, waits for a
     // `use` in progress to end.
     bool withCaller(const std::function<void()>& use);
 
-private:
-    friend bool runWithDeadline(std::chrono::milliseconds, std::function<void(DeadlineCallLink&)>,
-                                const std::function<void()>&);
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    bool abandoned_ = false;
+    // Kept by runWithDeadline: the call's end and the caller's giving up, under the mutex.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool abandoned = false;
 };
 
 // Runs call(link) on a new thread. True when it ended within `timeout` (0: no limit). Otherwise
