@@ -3,8 +3,8 @@
 # the setup program with the file set it installs ("Vellmora.exe", "SDL2.dll", "SDL2_ttf.dll",
 # the three music files, "README.txt", "LICENSE.txt"), and nothing else.
 #
-# Sets up what is missing: the MinGW-w64 cross compiler and Wine (apt), the minimp3 header
-# (scripts/install-deps.sh), and SDL2, FreeType and SDL2_ttf cross-built from Debian's own
+# Sets up what is missing (scripts/install-deps.sh: the MinGW-w64 cross compiler and Wine through
+# apt, the minimp3 header), and SDL2, FreeType and SDL2_ttf cross-built from Debian's own
 # source packages of the versions the Linux build uses (apt's source download checks them).
 # The source index goes into a private apt state below third_party/windows/, so the machine's
 # apt configuration stays as it is. The built libraries are kept in third_party/windows/prefix/
@@ -24,10 +24,9 @@ for argument in "$@"; do
   esac
 done
 
-# The Linux build's set-up (cmake, ninja, the -dev packages whose versions are matched, the
-# minimp3 header) and the cross compiler, Wine and dpkg-source.
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine \
-  dpkg-dev
+# The whole set-up: the Linux build's (cmake, ninja, the -dev packages whose versions are
+# matched, the minimp3 header) with the cross compiler, Wine and dpkg-source.
+bash scripts/install-deps.sh
 
 jobs=$(nproc)
 [ "$jobs" -gt 8 ] && jobs=8

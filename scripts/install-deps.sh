@@ -1,17 +1,39 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Vellmora needs on Debian 12, and fetches the
 # minimp3 decoder header (checked against its published integrity) into third_party/.
-# Packages named as arguments are installed too. Safe to run again: it only does what is missing.
+#
+#   bash scripts/install-deps.sh          everything any step of the tests uses: the game's
+#                                         packages, the test and benchmark tools, and the
+#                                         Windows cross-build with Wine
+#   bash scripts/install-deps.sh --game   only what building and running the game needs
+#
+# Safe to run again: it only does what is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+
+what=all
+for argument in "$@"; do
+  case "$argument" in
+    --game) what=game ;;
+    *) echo "install-deps.sh: unknown argument $argument" >&2; exit 2 ;;
+  esac
+done
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
-packages=(cmake ninja-build pkg-config g++ libgtest-dev libbenchmark-dev libsdl2-dev
-  libsdl2-ttf-dev libgl1-mesa-dri xvfb xauth libcurl4-openssl-dev fonts-dejavu-core
-  fonts-liberation fonts-wqy-zenhei fonts-noto-core fonts-ipafont-gothic fonts-freefont-ttf sox lame
-  xdotool openssl ca-certificates desktop-file-utils "$@")
+# The game: compiler and build tools, SDL2 with SDL2_ttf, libcurl for the update check, the
+# fonts it opens, Mesa and Xvfb for a run without a display, and openssl for the header check.
+packages=(cmake ninja-build pkg-config g++ libsdl2-dev libsdl2-ttf-dev libgl1-mesa-dri xvfb xauth
+  libcurl4-openssl-dev fonts-dejavu-core fonts-liberation fonts-wqy-zenhei fonts-noto-core
+  fonts-ipafont-gothic fonts-freefont-ttf openssl ca-certificates)
+# The tests and benchmarks add their tools, and the Windows programs (cross-built from Debian's
+# source packages, run under Wine) the MinGW-w64 compilers, Wine and dpkg-source. All of it is
+# installed here, before the first configure step looks for any of it.
+if [ "$what" = all ]; then
+packages=("${packages[@]}" libgtest-dev libbenchmark-dev sox lame xdotool desktop-file-utils
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine dpkg-dev)
+fi
 # npm may come from another nodejs build that conflicts with Debian's npm package.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

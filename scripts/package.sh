@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 package=${1:-$root/out/package}
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh --game
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLMORA_TESTS=OFF -DVELLMORA_BENCHMARKS=OFF
 cmake --build build/release -j "$(nproc)"
 
