@@ -298,8 +298,9 @@ size_t decodeUtf8At(std::string_view text, size_t i, uint32_t& codePoint) {
 // zero-width joiners and the variation selectors.
 bool isCombiningMark(uint32_t c) {
     return (c >= 0x0300 && c <= 0x036F) || isArabicMark(c) || (c >= 0x0900 && c <= 0x0903) ||
-           (c >= 0x093A && c <= 0x094F) || (c >= 0x0951 && c <= 0x0957) || (c >= 0x0962 && c <= 0x0963) ||
-           c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F);
+           (c >= 0x093A && c <= 0x093C) || (c >= 0x093E && c <= 0x094F) ||  // U+093D avagraha is a letter
+           (c >= 0x0951 && c <= 0x0957) || (c >= 0x0962 && c <= 0x0963) || c == 0x200C || c == 0x200D ||
+           (c >= 0xFE00 && c <= 0xFE0F);
 }
 
 constexpr uint32_t kVirama = 0x094D;

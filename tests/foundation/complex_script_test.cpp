@@ -219,6 +219,8 @@ TEST(ComplexScript, ClusterBoundaries) {
         // ka + vowel sign I, then ka virama ssa: both are one cluster each.
         {"Devanagari vowel sign", "\xE0\xA4\x95\xE0\xA4\xBF", {0, 6}},
         {"Devanagari conjunct", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", {0, 9}},
+        // ka, then the avagraha, a letter among the signs: a cluster of its own.
+        {"Devanagari avagraha", "\xE0\xA4\x95\xE0\xA4\xBD", {0, 3, 6}},
     };
     for (const Case& c : cases) EXPECT_EQ(clusterBoundaries(c.text), c.cuts) << c.name;
 }
