@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -140,11 +141,55 @@ uint32_t mirrored(uint32_t c) {
     }
 }
 
+// Matching "(" and ")" take one direction together, so that reversing a right-to-left run
+// mirrors both of a pair and never only one. Each ")" closes the nearest open "(" before it;
+// the pairs are resolved in the order of their opening brackets, outer before inner:
+// - a pair that holds right-to-left text is right-to-left;
+// - a pair that holds only left-to-right text takes the direction of the nearest strong
+//   character before it (an outer bracket already resolved counts), right-to-left when there
+//   is none, since that is the line's direction;
+// - a pair with nothing strong inside, and an unmatched bracket, stay neutral.
+// Deeper nesting than 63 open brackets ends the matching; the pairs found so far stand.
+void resolveBracketPairs(const std::vector<uint32_t>& in, std::vector<BidiClass>& cls) {
+    constexpr size_t kMaxOpen = 63;
+    std::vector<size_t> open;
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '(') {
+            if (open.size() == kMaxOpen) break;
+            open.push_back(i);
+        } else if (in[i] == ')' && !open.empty()) {
+            pairs.emplace_back(open.back(), i);
+            open.pop_back();
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [first, last] : pairs) {
+        bool rightToLeftInside = false, leftToRightInside = false;
+        for (size_t k = first + 1; k < last; ++k) {
+            rightToLeftInside = rightToLeftInside || cls[k] == BidiClass::rightToLeft;
+            leftToRightInside = leftToRightInside || cls[k] == BidiClass::leftToRight;
+        }
+        if (!rightToLeftInside && !leftToRightInside) continue;
+        BidiClass value = BidiClass::rightToLeft;
+        if (!rightToLeftInside) {
+            for (size_t k = first; k-- > 0;) {
+                if (cls[k] != BidiClass::neutral) {
+                    value = cls[k];
+                    break;
+                }
+            }
+        }
+        cls[first] = cls[last] = value;
+    }
+}
+
 // One paragraph with a right-to-left base direction, from logical into visual order.
 std::vector<uint32_t> reorderRightToLeft(const std::vector<uint32_t>& in) {
     const size_t n = in.size();
     std::vector<BidiClass> cls(n);
     for (size_t i = 0; i < n; ++i) cls[i] = bidiClass(static_cast<int32_t>(in[i]));
+    resolveBracketPairs(in, cls);
 
     // Neutrals take the class of strong neighbours that agree, right-to-left otherwise; a
     // neutral at either end follows the one strong side it has.
@@ -210,33 +255,88 @@ std::vector<uint32_t> reorderDevanagari(const std::vector<uint32_t>& in) {
     return out;
 }
 
+// One well-formed sequence (Unicode's table of well-formed byte sequences: no overlong form, no
+// surrogate, nothing above U+10FFFF) gives its code point. Any other byte gives U+FFFD and
+// takes only itself, so decoding goes on at the very next byte: "C3 41" is U+FFFD then "A",
+// and every byte that belongs to no well-formed sequence becomes one U+FFFD of its own.
+// Returns the number of bytes taken, at least 1.
+size_t decodeUtf8At(std::string_view text, size_t i, uint32_t& codePoint) {
+    const auto byteAt = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(text[k])); };
+    const uint32_t lead = byteAt(i);
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    codePoint = kReplacement;
+    size_t length = 0;
+    uint32_t secondMin = 0x80, secondMax = 0xBF;  // the second byte's range depends on the lead
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) secondMin = 0xA0;  // below: overlong
+        if (lead == 0xED) secondMax = 0x9F;  // above: surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) secondMin = 0x90;  // below: overlong
+        if (lead == 0xF4) secondMax = 0x8F;  // above: beyond U+10FFFF
+    }
+    if (length == 0 || text.size() - i < length) return 1;
+    uint32_t value = lead & (0x7Fu >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const uint32_t b = byteAt(i + k);
+        const uint32_t low = k == 1 ? secondMin : 0x80, high = k == 1 ? secondMax : 0xBF;
+        if (b < low || b > high) return 1;
+        value = (value << 6) | (b & 0x3F);
+    }
+    codePoint = value;
+    return length;
+}
+
+// Marks that belong to the character before them: combining diacritics, the Arabic marks,
+// the Devanagari signs (the vowel sign I among them, which moves with its consonant), the
+// zero-width joiners and the variation selectors.
+bool isCombiningMark(uint32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || isArabicMark(c) || (c >= 0x0900 && c <= 0x0903) ||
+           (c >= 0x093A && c <= 0x093C) || (c >= 0x093E && c <= 0x094F) ||  // U+093D avagraha is a letter
+           (c >= 0x0951 && c <= 0x0957) || (c >= 0x0962 && c <= 0x0963) || c == 0x200C || c == 0x200D ||
+           (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+constexpr uint32_t kVirama = 0x094D;
+
+// Whether c, following prev directly, belongs to the same cluster: a mark stays with its
+// letter, an alef with the lam it forms a ligature with, and a consonant after a virama with
+// the conjunct.
+bool continuesCluster(uint32_t prev, uint32_t c) {
+    return isCombiningMark(c) || (prev == kLam && findLamAlef(c)) || prev == kVirama;
+}
+
 }  // namespace
 
 std::vector<uint32_t> utf8ToUtf32(std::string_view text) {
     std::vector<uint32_t> out;
     out.reserve(text.size());
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        const uint32_t b = static_cast<unsigned char>(text[i]);
-        auto cont = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(text[i + k]) & 0x3F); };
-        if (b < 0x80) {
-            out.push_back(b);
-            i += 1;
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < n) {
-            out.push_back(((b & 0x1F) << 6) | cont(1));
-            i += 2;
-        } else if ((b & 0xF0) == 0xE0 && i + 2 < n) {
-            out.push_back(((b & 0x0F) << 12) | (cont(1) << 6) | cont(2));
-            i += 3;
-        } else if ((b & 0xF8) == 0xF0 && i + 3 < n) {
-            out.push_back(((b & 0x07) << 18) | (cont(1) << 12) | (cont(2) << 6) | cont(3));
-            i += 4;
-        } else {
-            out.push_back(kReplacement);
-            i += 1;
-        }
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = 0;
+        i += decodeUtf8At(text, i, c);
+        out.push_back(c);
     }
+    return out;
+}
+
+std::vector<size_t> clusterBoundaries(std::string_view text) {
+    std::vector<size_t> out;
+    out.push_back(0);
+    uint32_t prev = 0;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t c = 0;
+        const size_t length = decodeUtf8At(text, i, c);
+        if (i > 0 && !continuesCluster(prev, c)) out.push_back(i);
+        prev = c;
+        i += length;
+    }
+    if (!text.empty()) out.push_back(text.size());
     return out;
 }
 

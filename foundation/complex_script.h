@@ -3,6 +3,7 @@
 // sign I moved in front of its consonant. SDL2_ttf keeps its default direction and script.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,8 +26,16 @@ BidiClass bidiClass(int32_t codePoint);
 
 std::string utf32ToUtf8(const std::vector<uint32_t>& codePoints);
 
-// The decoder the arabic and devanagari modes use, exposed for tests and for the audit.
+// The decoder the arabic and devanagari modes use, exposed for tests and for the audit. Only
+// well-formed sequences give code points; every other byte (a lead byte without its
+// continuation bytes, a stray continuation byte, an overlong form, a surrogate, a value above
+// U+10FFFF, C0, C1, F5 to FF) becomes one U+FFFD, and decoding goes on at the next byte.
 std::vector<uint32_t> utf8ToUtf32(std::string_view text);
+
+// The byte offsets at which the text may be cut, ascending, 0 and the text's size included:
+// never inside a UTF-8 sequence, before a combining mark, between a lam and the alef of its
+// ligature, or after a Devanagari virama. A byte that decodes to U+FFFD stands on its own.
+std::vector<size_t> clusterBoundaries(std::string_view text);
 
 // True for a letter of the Arabic shaping table (the letters that get contextual forms).
 bool isShapedArabicLetter(uint32_t codePoint);

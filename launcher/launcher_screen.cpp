@@ -1,6 +1,7 @@
 #include "launcher/launcher_screen.h"
 
 #include "foundation/localisation.h"
+#include "foundation/text_fit.h"
 #include "foundation/ui_renderer.h"
 #include "foundation/widgets.h"
 #include "game/app.h"
@@ -22,6 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kFilesShown = 12;
+// Free room between a file's name and its size, in units of the scale.
+constexpr float kNameGap = 12;
 
 int32_t fontSize(float base, float s) { return static_cast<int32_t>(base * s); }
 
@@ -112,9 +115,13 @@ void drawGameFilesPage(App& app, UiContext& ui, float s, float X, float Y, float
         for (size_t k = 0; k < count; ++k) {
             const GameFileEntry& entry = app.gameFiles[k];
             const float y = Y + 112 * s + static_cast<float>(k) * 26 * s;
-            drawText(ui, X + 36 * s, y, entry.name, fontSize(17, s), colorText, alignLeft, false);
             const std::string detail = formatFileSize(entry.size) + "   " + formatLocalTime(entry.modified);
-            drawText(ui, X + 604 * s, y, detail, fontSize(16, s), colorMuted, alignRight, false);
+            const float detailWidth =
+                drawText(ui, X + 604 * s, y, detail, fontSize(16, s), colorMuted, alignRight, false);
+            // The name keeps to the room left of its size and date, shortened when it is longer.
+            const float nameWidth = 568 * s - detailWidth - kNameGap * s;
+            drawText(ui, X + 36 * s, y, fitTextWithEllipsis(ui, entry.name, fontSize(17, s), nameWidth, false),
+                     fontSize(17, s), colorText, alignLeft, false);
         }
     }
     const float y = Y + 556 * s, w = 278 * s, h = 44 * s;

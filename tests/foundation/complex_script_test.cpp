@@ -71,6 +71,26 @@ const ScriptCase kScriptCases[] = {
      {0xFEB1, ' ', 'a', 'b', ' ', 0xFE8F}},
     // A format with the product name as the Arabic texts use it.
     {"latinThenArabic", ScriptMode::arabic, {'V', 'm', ' ', 0x0628}, {0xFE8F, ' ', 'V', 'm'}},
+    // Bracket pairs take one direction together. Meem-lam-feh then " (1)": the pair, around
+    // the number, stands at the left end as "(1)", not as "1))".
+    {"numberInBracketsAfterWord", ScriptMode::arabic, {0x0645, 0x0644, 0x0641, ' ', '(', '1', ')'},
+     {'(', '1', ')', ' ', 0xFED2, 0xFEE0, 0xFEE3}},
+    {"numberInBracketsBeforeWord", ScriptMode::arabic, {'(', '1', ')', ' ', 0x0628, 0x0633},
+     {0xFEB2, 0xFE91, ' ', '(', '1', ')'}},
+    // After Latin text a pair holding Latin text stays with it, left to right, unmirrored.
+    {"latinNameWithNumber", ScriptMode::arabic, {0x0628, ' ', 'a', ' ', '(', '1', ')'},
+     {'a', ' ', '(', '1', ')', ' ', 0xFE8F}},
+    // Nested: the outer pair holds Arabic, the inner one follows it; both come out as pairs.
+    {"nestedBrackets", ScriptMode::arabic, {0x0628, ' ', '(', 0x0633, ' ', '(', '2', ')', ')'},
+     {'(', '(', '2', ')', ' ', 0xFEB1, ')', ' ', 0xFE8F}},
+    // Unmatched brackets keep the treatment of any other neutral; a stray ")" before a pair
+    // does not take the pair's closing bracket from it.
+    {"unclosedBracket", ScriptMode::arabic, {0x0628, ' ', '(', '1'}, {'1', ')', ' ', 0xFE8F}},
+    {"unopenedBracket", ScriptMode::arabic, {0x0628, ' ', '1', ')'}, {'1', ')', ' ', 0xFE8F}},
+    {"strayCloseThenPair", ScriptMode::arabic, {0x0628, ')', ' ', '(', '1', ')'},
+     {'(', '1', ')', ' ', '(', 0xFE8F}},
+    // A pair with nothing strong inside stays neutral and is still mirrored as a whole.
+    {"emptyPair", ScriptMode::arabic, {0x0628, '(', ')'}, {'(', ')', 0xFE8F}},
     {"vowelSignAfterConsonant", ScriptMode::devanagari, {0x0915, 0x093F}, {0x093F, 0x0915}},
     {"vowelSignAfterNukta", ScriptMode::devanagari, {0x0915, 0x093C, 0x093F}, {0x093F, 0x0915, 0x093C}},
     {"vowelSignAtStartStays", ScriptMode::devanagari, {0x093F, 0x0915}, {0x093F, 0x0915}},
@@ -113,13 +133,96 @@ TEST(ComplexScript, PlainModeIsAnExactCopyEvenOfInvalidBytes) {
 TEST(ComplexScript, MalformedBytesBecomeReplacementCharacters) {
     // A stray 0xFF between two ASCII letters, in both preparing modes.
     EXPECT_EQ(prepareComplexScript("a\xFF" "b", ScriptMode::devanagari), "a\xEF\xBF\xBD" "b");
-    EXPECT_EQ(hex(utf8ToUtf32("a\xFF" "b")), hex({'a', 0xFFFD, 'b'}));
-    // A lone continuation byte, a truncated three-byte sequence at the end, F8.
-    EXPECT_EQ(hex(utf8ToUtf32("\x80")), hex({0xFFFD}));
-    EXPECT_EQ(hex(utf8ToUtf32("x\xE4\xB8")), hex({'x', 0xFFFD, 0xFFFD}));
-    EXPECT_EQ(hex(utf8ToUtf32("\xF8\x80")), hex({0xFFFD, 0xFFFD}));
     // In arabic mode the replacement is neutral and the whole text is one right-to-left run.
     EXPECT_EQ(prepareComplexScript("\xFF", ScriptMode::arabic), "\xEF\xBF\xBD");
+    // A lead byte without its continuation does not swallow the letter after it.
+    EXPECT_EQ(prepareComplexScript("\xC3" "A", ScriptMode::arabic), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(prepareComplexScript("\xC3" "A", ScriptMode::devanagari), "\xEF\xBF\xBD" "A");
+
+    // Every byte that belongs to no well-formed sequence is one U+FFFD; decoding goes on at
+    // the next byte.
+    struct Case {
+        const char* name;
+        std::string bytes;
+        CodePoints decoded;
+    };
+    const uint32_t R = 0xFFFD;
+    const Case cases[] = {
+        {"stray continuation", "\x80", {R}},
+        {"two stray continuations", "\x80\xBF", {R, R}},
+        {"lead then ASCII", "\xC3\x41", {R, 'A'}},
+        {"three-byte lead then ASCII", "\xE2\x82\x41", {R, R, 'A'}},
+        {"truncated at the end", "x\xE4\xB8", {'x', R, R}},
+        {"four-byte cut short", "\xF0\x9F\x98" "A", {R, R, R, 'A'}},
+        {"overlong NUL", "\xC0\x80", {R, R}},
+        {"overlong two-byte", "\xC1\xBF", {R, R}},
+        {"overlong three-byte", "\xE0\x80\xAF", {R, R, R}},
+        {"overlong four-byte", "\xF0\x8F\xBF\xBF", {R, R, R, R}},
+        {"high surrogate", "\xED\xA0\x80", {R, R, R}},
+        {"low surrogate", "\xED\xBF\xBF", {R, R, R}},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
+        {"F5 lead", "\xF5\x80\x80\x80", {R, R, R, R}},
+        {"F8 and FF", "\xF8\x80\xFF", {R, R, R}},
+        {"lead inside a sequence", "\xE4\xC3\xA9", {R, 0xE9}},
+        // The edges of what is well-formed.
+        {"U+0080", "\xC2\x80", {0x80}},
+        {"U+07FF", "\xDF\xBF", {0x7FF}},
+        {"U+0800", "\xE0\xA0\x80", {0x800}},
+        {"U+D7FF", "\xED\x9F\xBF", {0xD7FF}},
+        {"U+E000", "\xEE\x80\x80", {0xE000}},
+        {"U+FFFF", "\xEF\xBF\xBF", {0xFFFF}},
+        {"U+10000", "\xF0\x90\x80\x80", {0x10000}},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", {0x10FFFF}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hex(utf8ToUtf32(c.bytes)), hex(c.decoded)) << c.name;
+}
+
+TEST(ComplexScript, DecoderTakesExactlyTheShortestFormOfEveryScalarValue) {
+    // Every scalar value written out one after another decodes back to itself...
+    CodePoints all;
+    for (uint32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c < 0xD800 || c > 0xDFFF) all.push_back(c);
+    }
+    EXPECT_TRUE(utf8ToUtf32(utf32ToUtf8(all)) == all);
+    // ...and of all two-byte inputs the only ones taken whole are those shortest forms: any
+    // other gives one U+FFFD per byte that is not ASCII.
+    for (uint32_t a = 0x80; a <= 0xFF; ++a) {
+        for (uint32_t b = 0; b <= 0xFF; ++b) {
+            const std::string bytes{static_cast<char>(a), static_cast<char>(b)};
+            const CodePoints decoded = utf8ToUtf32(bytes);
+            const bool wellFormed = a >= 0xC2 && a <= 0xDF && b >= 0x80 && b <= 0xBF;
+            const CodePoints expected = wellFormed ? CodePoints{((a & 0x1F) << 6) | (b & 0x3F)}
+                                        : b < 0x80 ? CodePoints{0xFFFD, b}
+                                                   : CodePoints{0xFFFD, 0xFFFD};
+            ASSERT_EQ(hex(decoded), hex(expected)) << std::hex << a << " " << b;
+        }
+    }
+}
+
+TEST(ComplexScript, ClusterBoundaries) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<size_t> cuts;
+    };
+    const Case cases[] = {
+        {"empty", "", {0}},
+        {"ASCII", "ab", {0, 1, 2}},
+        {"two-byte letter", "\xC3\xA9x", {0, 2, 3}},
+        {"four-byte letter", "\xF0\x9F\x98\x80x", {0, 4, 5}},
+        {"combining accent", "e\xCC\x81x", {0, 3, 4}},
+        {"malformed bytes stand alone", "\xC3" "A\xFF", {0, 1, 2, 3}},
+        // lam alef beh: the ligature is one cluster.
+        {"lam-alef", "\xD9\x84\xD8\xA7\xD8\xA8", {0, 4, 6}},
+        // beh fatha seen: the mark stays with its letter.
+        {"Arabic mark", "\xD8\xA8\xD9\x8E\xD8\xB3", {0, 4, 6}},
+        // ka + vowel sign I, then ka virama ssa: both are one cluster each.
+        {"Devanagari vowel sign", "\xE0\xA4\x95\xE0\xA4\xBF", {0, 6}},
+        {"Devanagari conjunct", "\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4\xB7", {0, 9}},
+        // ka, then the avagraha, a letter among the signs: a cluster of its own.
+        {"Devanagari avagraha", "\xE0\xA4\x95\xE0\xA4\xBD", {0, 3, 6}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clusterBoundaries(c.text), c.cuts) << c.name;
 }
 
 TEST(ComplexScript, Utf8RoundTripsEveryLength) {

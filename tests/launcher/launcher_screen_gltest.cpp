@@ -1,7 +1,10 @@
 // The launcher screen drawn by the real frame update on a GL context, checked on its pixels,
 // and clicked through its pages; then the game program's own first screenshot.
+#include "foundation/complex_script.h"
 #include "foundation/gl.h"
 #include "foundation/localisation.h"
+#include "foundation/text_renderer.h"
+#include "foundation/widgets.h"
 #include "game/app.h"
 #include "game/game_main.h"
 #include "launcher/launcher_screen.h"
@@ -44,6 +47,7 @@ bool near(const Rgb& a, const Rgb& b, int tolerance) {
 const Rgb kBorder = rgbOf(0.62f, 0.52f, 0.36f);
 const Rgb kPanel = rgbOf(0.09f, 0.085f, 0.08f);
 const Rgb kText = rgbOf(0.96f, 0.92f, 0.82f);
+const Rgb kMuted = rgbOf(0.72f, 0.68f, 0.60f);
 const Rgb kAccent = rgbOf(0.95f, 0.78f, 0.36f);
 const Rgb kPrimaryButton = rgbOf(0.8f, 0.58f, 0.2f);
 const Rgb kNormalButton = rgbOf(0.3f, 0.26f, 0.22f);
@@ -182,6 +186,78 @@ TEST_F(LauncherScreen, GameFilesPageListsTwelveAndComesBack) {
     input.keyPressed[static_cast<int>(KeySlot::escape)] = 1;
     frame();
     EXPECT_EQ(app.launcherPage, 0);
+}
+
+// A name from outside the game, 250 characters long: it stops short of its size and date,
+// which stay where they are and readable, and ends in an ellipsis.
+TEST_F(LauncherScreen, ALongFileNameKeepsToItsColumn) {
+    const std::string longName = std::string(246, 'a') + ".dat";  // first by name
+    ASSERT_TRUE(testing_support::writeFileBytes(installDir + "/" + longName, std::vector<unsigned char>(5000, 1)));
+    click(640, 478);  // Game files
+    ASSERT_EQ(app.gameFiles.at(0).name, longName);
+    frame();
+    // Row 0 from y 162; its size and date end at x 924 (the panel's left edge 320 + 604).
+    const int top = 162, bottom = 182;
+    const std::string detail = formatFileSize(5000) + "   " + formatLocalTime(app.gameFiles[0].modified);
+    const int detailLeft = 924 - measureText(app.uiContext, detail, 16, false);
+    ASSERT_GT(detailLeft, 600);
+    int nameRight = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 356; x < kW; ++x)
+            if (near(at(x, y), kText, 40)) nameRight = std::max(nameRight, x);
+    EXPECT_LT(nameRight, detailLeft - 6);   // nothing of the name under the size and date
+    EXPECT_GT(nameRight, detailLeft - 60);  // but it uses the room it has
+    EXPECT_GT(countNear(kMuted, 12, detailLeft, top, 924, bottom), 40);
+    // The text drawn for the row is the name's start and an ellipsis.
+    int drawnNames = 0;
+    for (const auto& [key, texture] : app.textRenderer.textures) {
+        const size_t pos = key.find("|aaaa");
+        if (pos == std::string::npos) continue;
+        ++drawnNames;
+        const std::string text = key.substr(pos + 1);
+        ASSERT_GT(text.size(), 3u + 20u);
+        EXPECT_EQ(text.substr(text.size() - 3), "\xE2\x80\xA6");
+        EXPECT_EQ(longName.compare(0, text.size() - 3, text, 0, text.size() - 3), 0);
+        EXPECT_LE(356 + texture.width, detailLeft);
+    }
+    EXPECT_EQ(drawnNames, 1);
+}
+
+// In Arabic a file name with a number in brackets: the row shows "(1)" as a pair at the left
+// of the word, pixel for pixel as the font draws that visual order, never "1))".
+TEST_F(LauncherScreen, ArabicFileNameShowsItsBracketsAsAPair) {
+    setCurrentLanguage(static_cast<uint8_t>(Language::arabic));
+    setTextLanguage(app.textRenderer, static_cast<uint8_t>(Language::arabic));
+    app.launcherPage = static_cast<uint8_t>(LauncherPage::gameFiles);
+    app.gameFiles = {GameFileEntry{"\xD9\x85\xD9\x84\xD9\x81 (1)", 2048, 0}};  // meem lam feh (1)
+    frame();
+    TTF_Font* font = getFont(app.textRenderer, 17, false);
+    ASSERT_NE(font, nullptr);
+    // Ink that differs between the name's place on screen (top left at (356, 162)) and the
+    // font's own drawing of a visual order, as a share of all ink of either.
+    const auto mismatch = [&](const std::vector<uint32_t>& visual) {
+        SDL_Surface* drawn = TTF_RenderUTF8_Blended(font, utf32ToUtf8(visual).c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* rgba = drawn ? SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+        SDL_FreeSurface(drawn);
+        if (!rgba) return 1.0;
+        int differ = 0, ink = 0;
+        for (int y = 0; y < rgba->h; ++y) {
+            for (int x = 0; x < rgba->w; ++x) {
+                const unsigned char* p = static_cast<const unsigned char*>(rgba->pixels) + y * rgba->pitch + x * 4;
+                const bool fontInk = p[3] > 128;
+                const Rgb screen = at(356 + x, 162 + y);
+                const bool screenInk = !near(screen, kPanel, 110);
+                ink += (fontInk || screenInk) ? 1 : 0;
+                differ += fontInk != screenInk ? 1 : 0;
+            }
+        }
+        SDL_FreeSurface(rgba);
+        return ink ? static_cast<double>(differ) / ink : 1.0;
+    };
+    const double paired = mismatch({'(', '1', ')', ' ', 0xFED2, 0xFEE0, 0xFEE3});
+    const double split = mismatch({'1', ')', ')', ' ', 0xFED2, 0xFEE0, 0xFEE3});
+    EXPECT_LT(paired, 0.05);
+    EXPECT_GT(split, 0.25);
 }
 
 TEST_F(LauncherScreen, DeleteTheSavedGame) {
