@@ -211,7 +211,7 @@ TEST(Settings, ConcurrentSavesEachEndWhole) {
     const Settings second;  // differs from the first in every field
     ASSERT_FALSE(sameSettings(first, second));
     ASSERT_TRUE(saveSettings(first, path));
-    constexpr int kSaves = 200;
+    constexpr int kSaves = 400;
     const auto writer = [&](const Settings& settings, const std::string& mark) {
         return [&, mark] {
             bool ok = true;
