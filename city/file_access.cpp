@@ -1,20 +1,31 @@
 // UTF-8 file access: the wide API on Windows, the byte paths of POSIX elsewhere.
 #include "city/file_access.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
-#include <stdio.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace city_files {
 
 namespace {
+
+// Names tried before a save gives up; each is taken only by a leftover of a crashed save or,
+// in a vanishingly rare draw, by another writer's file of the same moment.
+constexpr int kTemporaryNameAttempts = 64;
 
 bool usablePath(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
 
@@ -29,48 +40,173 @@ bool widen(const std::string& path, std::wstring& out) {
     return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), &out[0],
                                n) == n;
 }
-#endif
 
-}  // namespace
+uint64_t processId() { return GetCurrentProcessId(); }
 
-std::FILE* openFile(const std::string& path, bool forWriting) {
-#ifdef _WIN32
+// A new file for writing, or null; `taken` tells that something already holds the name. No
+// other handle may open the file while it is written.
+std::FILE* createNewFile(const std::string& path, bool text, bool& taken) {
+    taken = false;
     std::wstring wide;
     if (!widen(path, wide)) return nullptr;
-    return _wfopen(wide.c_str(), forWriting ? L"wb" : L"rb");
-#else
-    if (!usablePath(path)) return nullptr;
-    return std::fopen(path.c_str(), forWriting ? "wb" : "rb");
-#endif
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | (text ? _O_TEXT : _O_BINARY));
+    if (fd == -1) {
+        CloseHandle(handle);
+        DeleteFileW(wide.c_str());
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, text ? "w" : "wb");
+    if (!file) {
+        _close(fd);  // closes the handle too
+        DeleteFileW(wide.c_str());
+    }
+    return file;
 }
 
-bool flushToDisk(std::FILE* file) {
-    if (!file || std::fflush(file) != 0) return false;
-#ifdef _WIN32
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
-}
+bool flushToDisk(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
 
-bool replaceFile(const std::string& from, const std::string& to) {
-#ifdef _WIN32
+bool renameOver(const std::string& from, const std::string& to) {
     std::wstring wideFrom, wideTo;
     if (!widen(from, wideFrom) || !widen(to, wideTo)) return false;
     return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-#else
-    if (!usablePath(from) || !usablePath(to)) return false;
-    return std::rename(from.c_str(), to.c_str()) == 0;  // atomic replacement on POSIX
-#endif
 }
 
 void removeFile(const std::string& path) {
-#ifdef _WIN32
     std::wstring wide;
     if (widen(path, wide)) DeleteFileW(wide.c_str());
+}
 #else
-    if (usablePath(path)) std::remove(path.c_str());
+uint64_t processId() { return static_cast<uint64_t>(getpid()); }
+
+// A new file for writing, or null; `taken` tells that something (a link included) already
+// holds the name. Created with the same permissions as any file the program writes.
+std::FILE* createNewFile(const std::string& path, bool /*text: POSIX has one mode*/, bool& taken) {
+    taken = false;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        taken = errno == EEXIST;
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(path.c_str());
+    }
+    return file;
+}
+
+bool flushToDisk(std::FILE* file) { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+bool renameOver(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;  // atomic replacement on POSIX
+}
+
+void removeFile(const std::string& path) { unlink(path.c_str()); }
 #endif
+
+// "<target>.<8 hex digits>.tmp": the process, a count of this process's saves and the clock
+// mixed together, so two games (or two threads) saving at once draw different names.
+std::string temporaryName(const std::string& target) {
+    static std::atomic<uint64_t> counter{0};
+    uint64_t x = processId() * 0x9E3779B97F4A7C15ull;
+    x ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    x += counter.fetch_add(1, std::memory_order_relaxed) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(x & 0xFFFFFFFFu));
+    return target + "." + digits + ".tmp";
+}
+
+}  // namespace
+
+bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
+    out.clear();
+#ifdef _WIN32
+    std::wstring wide;
+    if (!widen(path, wide)) return false;
+    // Shared for deleting too, so that a save renaming its new file over this one while it is
+    // read is not refused. No folder opens without backup semantics; a pipe is never waited
+    // for, and it, a console or another device is no disk file.
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    bool ok = GetFileType(handle) == FILE_TYPE_DISK;
+    if (ok) {
+        out.resize(limit);
+        size_t got = 0;
+        while (got < limit) {
+            const DWORD want = static_cast<DWORD>(limit - got < (1u << 20) ? limit - got : (1u << 20));
+            DWORD n = 0;
+            if (!ReadFile(handle, out.data() + got, want, &n, nullptr)) {
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            got += n;
+        }
+        out.resize(ok ? got : 0);
+    }
+    CloseHandle(handle);
+    return ok;
+#else
+    if (!usablePath(path)) return false;
+    // Without O_NONBLOCK, opening a named pipe waits for a writer, for good if none comes.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        // A regular file takes no notice of the flag; cleared all the same, so that no read
+        // can end early with EAGAIN.
+        const int flags = fcntl(fd, F_GETFL);
+        ok = flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
+    }
+    if (ok) {
+        out.resize(limit);
+        size_t got = 0;
+        while (got < limit) {
+            const ssize_t n = read(fd, out.data() + got, limit - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                ok = false;
+                break;
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        out.resize(ok ? got : 0);
+    }
+    close(fd);
+    return ok;
+#endif
+}
+
+bool replaceFileContents(const std::string& target, const void* data, size_t size, bool text) {
+    if (!usablePath(target)) return false;
+    // Beside the target, so that the rename stays on one file system.
+    std::string temporary;
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && !file; ++attempt) {
+        temporary = temporaryName(target);
+        bool taken = false;
+        file = createNewFile(temporary, text, taken);
+        if (!file && !taken) return false;
+    }
+    if (!file) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    ok = ok && flushToDisk(file);
+    ok = (std::fclose(file) == 0) && ok;
+    ok = ok && renameOver(temporary, target);
+    if (!ok) removeFile(temporary);
+    return ok;
 }
 
 }  // namespace city_files

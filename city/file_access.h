@@ -1,27 +1,30 @@
-// Byte-exact file access by UTF-8 path on every platform, and the pieces of an atomic
-// replacement (write a temporary file, force it to disk, rename it over the target). On
+// Byte-exact file access by UTF-8 path on every platform: reading a small regular file without
+// ever waiting on it, and replacing a file whole through a temporary file of its own. On
 // Windows the narrow C runtime functions take the ANSI code page, not UTF-8, so paths go
-// through the wide API there.
+// through the wide API there. The game's settings file goes through here too, so both files
+// the game keeps share one way of being read and replaced.
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace city_files {
 
-// Opens the file for reading raw bytes ("rb") or for writing them, creating or truncating it
-// ("wb"). Null when the path is empty, holds a NUL byte, is not valid UTF-8 (Windows) or the
-// file cannot be opened.
-std::FILE* openFile(const std::string& path, bool forWriting);
+// Reads at most `limit` bytes of the file into `out`. Only a regular file is read: a named
+// pipe, a device or a folder is refused at once, without waiting for a writer, and the type is
+// taken from the opened file itself, so a name swapped after a check cannot slip one in. False
+// when the path is empty, holds a NUL byte, is not valid UTF-8 (Windows), cannot be opened,
+// names anything but a regular file, or a read fails; `out` then holds nothing of use.
+bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& out);
 
-// Flushes the C buffers and asks the system to put the file's bytes on the disk. False when
-// either fails.
-bool flushToDisk(std::FILE* file);
-
-// Renames `from` to `to`, replacing `to` when it exists. False on failure.
-bool replaceFile(const std::string& from, const std::string& to);
-
-// Deletes the file; quietly does nothing when it cannot.
-void removeFile(const std::string& path);
+// Replaces the file at `target` with `size` bytes. They go to a new file beside the target,
+// under a name no other writer uses at the same time ("<target>.<8 hex digits>.tmp", created
+// exclusively), which is flushed to the disk, closed and then renamed over the target: a
+// reader sees the old file or the new one, whole, and of two writers the last rename wins.
+// `text` writes through a text-mode stream (carriage return and line feed on Windows). False
+// when any step fails; the temporary file is then removed and the target left as it was.
+bool replaceFileContents(const std::string& target, const void* data, size_t size, bool text);
 
 }  // namespace city_files

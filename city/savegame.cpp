@@ -2,9 +2,10 @@
 // versions 2 and 3 read.
 //
 // The saved game is the player's work. Saving checks its bytes with the loader's own checks,
-// writes a temporary file beside the target, forces it to disk and only then renames it over
-// the old file, so a refused, failed or interrupted save keeps the previous game. Loading
-// parses into a separate state and checks every value before anything of it reaches an array
+// writes a temporary file of its own beside the target (two games saving at once never share
+// one), forces it to disk and only then renames it over the old file, so a refused, failed or
+// interrupted save keeps the previous game. Loading reads only a regular file, bounded by the
+// largest file a save can write, and parses into a separate state and checks every value before anything of it reaches an array
 // index, a division or a conversion; only a file that passes all checks replaces the city,
 // which is otherwise left exactly as it was.
 #include "city/city.h"
@@ -315,20 +316,6 @@ bool parse(ByteReader& r, City& c) {
     return true;
 }
 
-// Reads at most `limit` bytes of the file. False on a read error.
-bool readAll(std::FILE* f, size_t limit, std::vector<uint8_t>& out) {
-    out.resize(limit);
-    size_t got = 0;
-    while (got < limit) {
-        const size_t n = std::fread(out.data() + got, 1, limit - got, f);
-        if (n == 0) break;
-        got += n;
-    }
-    if (std::ferror(f)) return false;
-    out.resize(got);
-    return true;
-}
-
 }  // namespace
 
 bool City::save(const std::string& path) const {
@@ -387,25 +374,12 @@ bool City::save(const std::string& path) const {
         if (!parse(reader, check)) return false;
     }
 
-    // Beside the target, so that the rename stays on one file system.
-    const std::string temporary = path + ".tmp";
-    std::FILE* f = city_files::openFile(temporary, true);
-    if (!f) return false;
-    bool ok = std::fwrite(w.bytes.data(), 1, w.bytes.size(), f) == w.bytes.size();
-    ok = ok && city_files::flushToDisk(f);
-    ok = (std::fclose(f) == 0) && ok;
-    ok = ok && city_files::replaceFile(temporary, path);
-    if (!ok) city_files::removeFile(temporary);
-    return ok;
+    return city_files::replaceFileContents(path, w.bytes.data(), w.bytes.size(), false);
 }
 
 bool City::load(const std::string& path) {
-    std::FILE* f = city_files::openFile(path, false);
-    if (!f) return false;
     std::vector<uint8_t> bytes;
-    const bool read = readAll(f, kMaxFileBytes, bytes);
-    std::fclose(f);
-    if (!read) return false;
+    if (!city_files::readRegularFile(path, kMaxFileBytes, bytes)) return false;
 
     City loaded;
     ByteReader reader{bytes.data(), bytes.size()};

@@ -1,5 +1,6 @@
 #include "game/app.h"
 
+#include "city/file_access.h"
 #include "foundation/gl.h"
 #include "foundation/localisation.h"
 #include "foundation/logo.h"
@@ -8,14 +9,16 @@
 #include "render/building_meshes.h"
 #include "render/traffic.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <vector>
 
 namespace {
+// Opened and closed, nothing read. A named pipe in the saved game's place would make a plain
+// open wait for a writer before the first frame; it, and anything else but a regular file, is
+// no saved game.
 bool fileReadable(const std::string& path) {
-    std::FILE* f = openFile(path, "rb");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
+    std::vector<uint8_t> nothing;
+    return city_files::readRegularFile(path, 0, nothing);
 }
 }  // namespace
 

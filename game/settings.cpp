@@ -1,11 +1,12 @@
 #include "game/settings.h"
 
-#include "platform/files.h"
+#include "city/file_access.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 int32_t parseDecimalInt(const char* text) {
     const long value = std::strtol(text, nullptr, 10);
@@ -15,6 +16,10 @@ int32_t parseDecimalInt(const char* text) {
 }
 
 namespace {
+
+// The file has nine short lines; anything larger is not a settings file this game wrote, and is
+// left alone like a missing one rather than read without end.
+constexpr size_t kMaxSettingsBytes = 4096;
 
 int32_t clampInt(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -38,13 +43,16 @@ void applyLine(Settings& s, const std::string& line) {
 }  // namespace
 
 bool loadSettings(Settings& settings, const std::string& path) {
-    std::FILE* f = openFile(path, "r");
-    if (!f) return false;
-    std::string line;
-    int c;
+    // Only a small regular file: a named pipe, a device such as /dev/zero or a folder keeps the
+    // record as it is, without waiting or reading on.
+    std::vector<uint8_t> bytes;
+    if (!city_files::readRegularFile(path, kMaxSettingsBytes + 1, bytes) || bytes.size() > kMaxSettingsBytes) {
+        return false;
+    }
     // Lines end at a line feed; a carriage return left by a file from Windows stays in the value
     // text, where the number parser stops before it.
-    while ((c = std::fgetc(f)) != EOF) {
+    std::string line;
+    for (const uint8_t c : bytes) {
         if (c == '\n') {
             applyLine(settings, line);
             line.clear();
@@ -53,7 +61,6 @@ bool loadSettings(Settings& settings, const std::string& path) {
         }
     }
     if (!line.empty()) applyLine(settings, line);
-    std::fclose(f);
 
     if (settings.language < -1 || settings.language > 13) settings.language = -1;
     if (settings.resolution < 0 || settings.resolution > 2) settings.resolution = 1;
@@ -64,21 +71,17 @@ bool loadSettings(Settings& settings, const std::string& path) {
 }
 
 bool saveSettings(const Settings& s, const std::string& path) {
-    // Written next to the real file and moved over it once complete, so a crash or a full disk
-    // never leaves a truncated settings file behind.
-    const std::string temporary = path + ".tmp";
-    std::FILE* f = openFile(temporary, "w");  // text mode: the platform's line ends
-    if (!f) return false;
-    const int written = std::fprintf(f,
+    char text[256];
+    const int length = std::snprintf(text, sizeof text,
                                      "language=%d\nresolution=%d\nfullscreen=%d\nquality=%d\nvsync=%d\nshowFps=%d\n"
                                      "musicVolume=%d\nsfxVolume=%d\ntutorialDone=%d\n",
                                      s.language, s.resolution, s.fullscreen ? 1 : 0, s.quality, s.vsync ? 1 : 0,
                                      s.showFps ? 1 : 0, s.musicVolume, s.sfxVolume, s.tutorialDone ? 1 : 0);
-    bool ok = written > 0 && !std::ferror(f) && syncFile(f);
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = replaceFile(temporary, path);
-    if (!ok) removeFile(temporary);
-    return ok;
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof text) return false;
+    // Through a temporary file of this save's own, moved over the real file once complete, so a
+    // crash, a full disk or another game saving at the same moment never leaves a truncated
+    // settings file behind. Text mode: the platform's line ends.
+    return city_files::replaceFileContents(path, text, static_cast<size_t>(length), true);
 }
 
 void resolutionSize(const Settings& settings, int& width, int& height) {

@@ -17,7 +17,8 @@ struct Settings {
 };
 
 // Reads the file over `settings`: keys found replace fields, the rest stay. False (and the record
-// untouched) when the file cannot be opened.
+// untouched) when the file cannot be opened, is not a regular file (a named pipe is not waited
+// for) or holds more than 4 KiB.
 bool loadSettings(Settings& settings, const std::string& path);
 // Writes all nine settings. The new file replaces the old one only once it is complete.
 bool saveSettings(const Settings& settings, const std::string& path);

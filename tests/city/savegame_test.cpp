@@ -4,18 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace sim_fixtures;
+using testing_support::folderEntries;
 using testing_support::readFileBytes;
+using testing_support::runInChildren;
 using testing_support::TempDir;
 using testing_support::writeFileBytes;
+using Names = std::vector<std::string>;
 
 namespace {
 
@@ -506,24 +513,29 @@ TEST(SavedGame, FailedSaveKeepsThePreviousGame) {
 
     City second;
     second.generate(2);
-    // The temporary file cannot be created: a directory stands in its place.
-    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);
-    EXPECT_FALSE(second.save(path));
+    // A write that the system refuses part way (a file-size limit of 64 KiB, set in a child
+    // process of its own): the save fails, and the previous game and nothing else is left.
+    const std::vector<int> outcome = runInChildren({[&] {
+                                                       signal(SIGXFSZ, SIG_IGN);
+                                                       const struct rlimit limit = {65536, 65536};
+                                                       return setrlimit(RLIMIT_FSIZE, &limit) == 0 && !second.save(path);
+                                                   }},
+                                                   60);
+    EXPECT_EQ(outcome, std::vector<int>{0});
     EXPECT_TRUE(readFileBytes(path) == kept);
-    ASSERT_EQ(rmdir((path + ".tmp").c_str()), 0);
+    EXPECT_EQ(folderEntries(dir.path()), Names{"savegame.zrw"});
 
     // The rename cannot replace a directory: nothing is left behind.
     const std::string folder = dir.file("folder");
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     EXPECT_FALSE(second.save(folder));
-    struct stat st;
-    EXPECT_NE(stat((folder + ".tmp").c_str(), &st), 0);
+    EXPECT_EQ(folderEntries(dir.path()), (Names{"folder", "savegame.zrw"}));
+    ASSERT_EQ(rmdir(folder.c_str()), 0);
 
     EXPECT_FALSE(second.save(dir.file("no/such/folder/savegame.zrw")));
     EXPECT_FALSE(second.save(""));
     EXPECT_FALSE(second.save(dir.file("cut") + '\0' + "here"));
-    EXPECT_NE(stat(dir.file("cut").c_str(), &st), 0);
-    EXPECT_NE(stat(dir.file("cut.tmp").c_str(), &st), 0);
+    EXPECT_EQ(folderEntries(dir.path()), Names{"savegame.zrw"});
 
     // Only what the loader takes back is written: a state it would refuse fails the save and
     // keeps the previous game; a state at the edge of what it takes comes back the same.
@@ -550,7 +562,7 @@ TEST(SavedGame, FailedSaveKeepsThePreviousGame) {
         City city = town;
         k.edit(city);
         EXPECT_EQ(city.save(path), k.accepted);
-        EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0) << "no temporary file is left";
+        EXPECT_EQ(folderEntries(dir.path()), Names{"savegame.zrw"}) << "no temporary file is left";
         if (!k.accepted) {
             EXPECT_TRUE(readFileBytes(path) == kept);
             continue;
@@ -567,7 +579,98 @@ TEST(SavedGame, FailedSaveKeepsThePreviousGame) {
     City back;
     ASSERT_TRUE(back.load(path));
     EXPECT_EQ(back.seed, 2u);
-    EXPECT_NE(stat((path + ".tmp").c_str(), &st), 0);
+    EXPECT_EQ(folderEntries(dir.path()), Names{"savegame.zrw"});
+}
+
+// Every save writes a temporary file of its own: leftovers of saves cut short, one in the
+// temporary name that every save once shared, neither stand in the way nor are touched, and
+// the loader reads the saved game's own name only.
+TEST(SavedGame, LeftoversOfInterruptedSavesAreLeftAlone) {
+    TempDir dir;
+    const std::string path = dir.file("savegame.zrw");
+    ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0700), 0);
+    City stale;
+    stale.generate(7);
+    ASSERT_TRUE(stale.save(dir.file("stale.zrw")));
+    ASSERT_EQ(rename(dir.file("stale.zrw").c_str(), (path + ".0badc0de.tmp").c_str()), 0);
+    for (uint32_t seed : {11u, 12u}) {
+        City city;
+        city.generate(seed);
+        ASSERT_TRUE(city.save(path));
+        City back;
+        ASSERT_TRUE(back.load(path));
+        EXPECT_EQ(back.seed, seed);
+    }
+    EXPECT_EQ(folderEntries(dir.path()), (Names{"savegame.zrw", "savegame.zrw.0badc0de.tmp", "savegame.zrw.tmp"}));
+}
+
+// Anything but a regular file in the saved game's place is refused at once with the city
+// untouched. Each load runs in a child process, so that one waiting for a named pipe's writer
+// fails the test instead of stopping it.
+TEST(SavedGame, OnlyARegularFileIsLoaded) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> make;
+    } cases[] = {
+        {"a named pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
+        {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
+        {"a link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+    };
+    const City reference = bystander();
+    std::vector<std::function<bool()>> loads;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string path = dir.file(std::to_string(i) + ".zrw");
+        ASSERT_TRUE(cases[i].make(path)) << cases[i].name;
+        loads.push_back([path, &reference] {
+            City city = reference;
+            return !city.load(path) && firstDifference(city, reference).empty();
+        });
+    }
+    const std::vector<int> outcomes = runInChildren(loads, 30);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(outcomes[i], 0) << cases[i].name;
+}
+
+// Two games saving different cities to one path over and over while a third loads it: every
+// save succeeds, every load finds one of the two cities whole, and the last rename leaves one
+// of them and no temporary file.
+TEST(SavedGame, ConcurrentSavesEachEndWhole) {
+    TempDir dir, marks;
+    const std::string path = dir.file("savegame.zrw");
+    City small;
+    small.generate(3);
+    const City town = grownTown(12);  // another seed and a longer file
+    ASSERT_FALSE(town.buildings.empty());
+    ASSERT_TRUE(small.save(path));
+    constexpr int kSaves = 400;
+    const auto writer = [&](const City& city, const std::string& mark) {
+        return [&, mark] {
+            bool ok = true;
+            for (int i = 0; i < kSaves; ++i) ok = city.save(path) && ok;
+            return writeFileBytes(mark, {}) && ok;
+        };
+    };
+    const std::string smallDone = marks.file("small"), townDone = marks.file("town");
+    const auto sameCity = [](const City& loaded, const City& saved) {
+        return loaded.seed == saved.seed && loaded.buildings.size() == saved.buildings.size() &&
+               sameVector(loaded.heights, saved.heights) && sameVector(loaded.cells, saved.cells);
+    };
+    const auto reader = [&] {
+        bool ok = true;
+        for (int loads = 0; loads < 20000 && !(access(smallDone.c_str(), F_OK) == 0 &&
+                                                access(townDone.c_str(), F_OK) == 0);
+             ++loads) {
+            City city;
+            ok = city.load(path) && (sameCity(city, small) || sameCity(city, town)) && ok;
+        }
+        return ok;
+    };
+    EXPECT_EQ(runInChildren({writer(small, smallDone), writer(town, townDone), reader}, 240),
+              (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(folderEntries(dir.path()), Names{"savegame.zrw"});
+    City last;
+    ASSERT_TRUE(last.load(path));
+    EXPECT_TRUE(sameCity(last, small) || sameCity(last, town));
 }
 
 TEST(SavedGame, Utf8Path) {

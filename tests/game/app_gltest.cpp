@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -74,6 +81,46 @@ TEST_F(AppInit, InitSeesAnExistingSaveAndMissingSettings) {
     EXPECT_EQ(app.saveExists, 1);
     EXPECT_EQ(app.settings.resolution, 1);
     EXPECT_EQ(app.settings.sfxVolume, 70);
+}
+
+// Named pipes in the places of the settings file and the saved game: the start goes on at once,
+// with the default settings and no saved game. Should a read wait for a writer, a guard opens
+// the pipes for writing after ten seconds, so that the test fails instead of hanging.
+TEST_F(AppInit, NamedPipesInThePreferenceFolderDoNotHoldUpTheStart) {
+    testing_support::TempDir dir;
+    const std::string pref = dir.path() + "/";
+    const std::string pipes[] = {pref + "settings.ini", pref + "savegame.zrw"};
+    for (const std::string& pipe : pipes) ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << pipe;
+    std::atomic<bool> done{false};
+    std::atomic<int> released{0};
+    std::thread guard([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        while (!done) {
+            // Opens only while a reader has the pipe open; its end of file lets the reader go on.
+            for (const std::string& pipe : pipes) {
+                const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    close(fd);
+                    ++released;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    App app;
+    std::string log;
+    const bool ready = app.init(log, pref);
+    done = true;
+    guard.join();
+    EXPECT_TRUE(ready) << log;
+    EXPECT_EQ(released.load(), 0) << "the start waited for a writer";
+    EXPECT_EQ(app.saveExists, 0);
+    EXPECT_EQ(app.settings.resolution, 1);
+    EXPECT_EQ(app.settings.quality, 1);
+    EXPECT_EQ(app.settings.musicVolume, 50);
 }
 
 TEST_F(AppInit, LanguageFromTheSettingsOrTheSystem) {

@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+using testing_support::folderEntries;
+using testing_support::runInChildren;
 using testing_support::TempDir;
 
 namespace {
@@ -100,6 +108,10 @@ TEST(Settings, MissingFileLeavesTheRecordAndReturnsFalse) {
 TEST(Settings, SaveWritesTheNineLinesAndReadsBack) {
     TempDir dir;
     const std::string path = dir.file("settings.ini");
+    // Leftovers of saves cut short, one in the temporary name that every save once shared:
+    // neither stands in the way nor is touched.
+    std::filesystem::create_directory(path + ".tmp");
+    writeText(path + ".0badc0de.tmp", "language=9\n");
     ASSERT_TRUE(saveSettings(Settings{}, path));
     EXPECT_EQ(readText(path),
               "language=-1\nresolution=1\nfullscreen=0\nquality=1\nvsync=1\nshowFps=0\nmusicVolume=50\n"
@@ -112,13 +124,9 @@ TEST(Settings, SaveWritesTheNineLinesAndReadsBack) {
     Settings back;
     ASSERT_TRUE(loadSettings(back, path));
     EXPECT_TRUE(sameSettings(back, distinctSettings()));
-    // Only the settings file is left: the temporary it was written through is gone.
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 1u);
+    // Only the settings file is added: the temporary files it was written through are gone.
+    EXPECT_EQ(folderEntries(dir.path()),
+              (std::vector<std::string>{"settings.ini", "settings.ini.0badc0de.tmp", "settings.ini.tmp"}));
 }
 
 TEST(Settings, FailedSaveKeepsTheOldFile) {
@@ -126,11 +134,108 @@ TEST(Settings, FailedSaveKeepsTheOldFile) {
     const std::string path = dir.file("settings.ini");
     ASSERT_TRUE(saveSettings(distinctSettings(), path));
     const std::string before = readText(path);
-    // The temporary cannot be created where a folder of that name stands.
-    std::filesystem::create_directory(path + ".tmp");
-    EXPECT_FALSE(saveSettings(Settings{}, path));
+    // A write that the system refuses part way (a file-size limit of 16 bytes, set in a child
+    // process of its own): the save fails, and the old file and nothing else is left.
+    const std::vector<int> outcome = runInChildren({[&] {
+                                                       signal(SIGXFSZ, SIG_IGN);
+                                                       const struct rlimit limit = {16, 16};
+                                                       return setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+                                                              !saveSettings(Settings{}, path);
+                                                   }},
+                                                   60);
+    EXPECT_EQ(outcome, std::vector<int>{0});
     EXPECT_EQ(readText(path), before);
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"settings.ini"});
+    // The rename cannot put the file over a folder; the folder does not exist.
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("folder.ini")));
+    EXPECT_FALSE(saveSettings(Settings{}, dir.file("folder.ini")));
     EXPECT_FALSE(saveSettings(Settings{}, dir.file("no-such-folder/settings.ini")));
+    EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"folder.ini", "settings.ini"}));
+}
+
+// Anything but a small regular file in the settings file's place keeps the record as a missing
+// file does, and the read comes back at once. Each read runs in a child process, so that one
+// that waits for a writer or reads without end fails the test instead of stopping it.
+TEST(Settings, OnlyASmallRegularFileIsRead) {
+    TempDir dir;
+    const std::string nineLines = "language=4\nresolution=0\nfullscreen=0\nquality=2\nvsync=1\nshowFps=0\n"
+                                  "musicVolume=40\nsfxVolume=30\ntutorialDone=0\n";
+    const auto padded = [&](size_t size) { return nineLines + std::string(size - nineLines.size(), '#'); };
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> make;  // puts the case at the path
+        bool read;
+    } cases[] = {
+        {"a huge line without a line feed",
+         [&](const std::string& p) { return testing_support::writeFileBytes(p, std::vector<unsigned char>(8u << 20, 'a')); },
+         false},
+        {"valid lines beyond 4 KiB", [&](const std::string& p) { writeText(p, padded(4097)); return true; }, false},
+        {"valid lines of exactly 4 KiB", [&](const std::string& p) { writeText(p, padded(4096)); return true; }, true},
+        {"a named pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, false},
+        {"a folder", [](const std::string& p) { return std::filesystem::create_directory(p); }, false},
+        {"a link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }, false},
+        {"a link to a named pipe",
+         [](const std::string& p) {
+             return mkfifo((p + ".fifo").c_str(), 0600) == 0 && symlink((p + ".fifo").c_str(), p.c_str()) == 0;
+         },
+         false},
+    };
+    Settings fromNineLines = distinctSettings();
+    fromNineLines.language = 4, fromNineLines.resolution = 0, fromNineLines.fullscreen = 0;
+    fromNineLines.quality = 2, fromNineLines.vsync = 1, fromNineLines.showFps = 0;
+    fromNineLines.musicVolume = 40, fromNineLines.sfxVolume = 30, fromNineLines.tutorialDone = 0;
+    std::vector<std::function<bool()>> reads;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string folder = dir.file(std::to_string(i));
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        const std::string path = folder + "/settings.ini";
+        ASSERT_TRUE(cases[i].make(path)) << cases[i].name;
+        const bool expected = cases[i].read;
+        const Settings after = expected ? fromNineLines : distinctSettings();
+        reads.push_back([path, expected, after] {
+            Settings s = distinctSettings();
+            return loadSettings(s, path) == expected && sameSettings(s, after);
+        });
+    }
+    const std::vector<int> outcomes = runInChildren(reads, 30);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(outcomes[i], 0) << cases[i].name;
+}
+
+// Two games writing their settings to one file at the same time while a third reads it: every
+// save succeeds, every read finds one writer's nine settings whole, and of the temporary files
+// nothing is left.
+TEST(Settings, ConcurrentSavesEachEndWhole) {
+    TempDir dir, marks;
+    const std::string path = dir.file("settings.ini");
+    const Settings first = distinctSettings();
+    const Settings second;  // differs from the first in every field
+    ASSERT_FALSE(sameSettings(first, second));
+    ASSERT_TRUE(saveSettings(first, path));
+    constexpr int kSaves = 400;
+    const auto writer = [&](const Settings& settings, const std::string& mark) {
+        return [&, mark] {
+            bool ok = true;
+            for (int i = 0; i < kSaves; ++i) ok = saveSettings(settings, path) && ok;
+            return testing_support::writeFileBytes(mark, {}) && ok;
+        };
+    };
+    const std::string firstDone = marks.file("first"), secondDone = marks.file("second");
+    const auto reader = [&] {
+        bool ok = true;
+        for (int reads = 0; reads < 100000 && !(access(firstDone.c_str(), F_OK) == 0 &&
+                                                 access(secondDone.c_str(), F_OK) == 0);
+             ++reads) {
+            Settings s;
+            ok = loadSettings(s, path) && (sameSettings(s, first) || sameSettings(s, second)) && ok;
+        }
+        return ok;
+    };
+    EXPECT_EQ(runInChildren({writer(first, firstDone), writer(second, secondDone), reader}, 120),
+              (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"settings.ini"});
+    Settings last;
+    ASSERT_TRUE(loadSettings(last, path));
+    EXPECT_TRUE(sameSettings(last, first) || sameSettings(last, second));
 }
 
 TEST(Settings, ResolutionAndShadowLookups) {

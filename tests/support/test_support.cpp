@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +138,54 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::vector<std
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     return result;
+}
+
+std::vector<std::string> folderEntries(const std::string& path) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        names.push_back(it->path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<int> runInChildren(const std::vector<std::function<bool()>>& tasks, int timeoutSeconds) {
+    std::vector<int> outcomes(tasks.size(), -1);
+    std::vector<pid_t> children(tasks.size(), -1);
+    std::fflush(nullptr);  // nothing buffered is written twice
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            // Nothing may unwind into the test runner of the copy; no exit handlers either:
+            // they belong to the parent.
+            bool ok = false;
+            try {
+                ok = tasks[i]();
+            } catch (...) {
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children[i] = child;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        if (children[i] < 0) continue;
+        int status = 0;
+        for (;;) {
+            if (waitpid(children[i], &status, WNOHANG) == children[i]) {
+                outcomes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(children[i], SIGKILL);
+                waitpid(children[i], &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return outcomes;
 }
 
 }  // namespace testing_support

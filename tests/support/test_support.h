@@ -1,6 +1,7 @@
 // Small helpers shared by the tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,5 +43,16 @@ struct RunResult {
 // minus the variables named in unsetNames, killed after timeoutSeconds.
 RunResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                      const std::vector<std::string>& unsetNames, int timeoutSeconds);
+
+// Names of the entries of a folder, sorted; empty when it cannot be listed.
+std::vector<std::string> folderEntries(const std::string& path);
+
+// Runs every task at the same time, each in a child process of its own (a fork of the test
+// program), and waits for all of them; a child still running after timeoutSeconds is killed.
+// Gives each task's outcome in order: 0 when it returned true, 1 when it returned false or
+// threw, 128 + the signal that ended it, or -1 when it could not be started or was killed at
+// the time-out.
+// A task reports through its result only: the test's own checks do not reach the parent.
+std::vector<int> runInChildren(const std::vector<std::function<bool()>>& tasks, int timeoutSeconds);
 
 }  // namespace testing_support

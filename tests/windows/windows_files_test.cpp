@@ -6,8 +6,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "city/city.h"
 #include "city/file_access.h"
@@ -20,6 +23,21 @@
 using namespace windows_testing;
 
 namespace {
+
+// Names of a folder's entries, sorted, by the wide calls.
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(wide(folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::string name = utf8(found.cFileName);
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Latin with diacritics, Cyrillic, CJK, and a character outside the Basic Multilingual Plane
 // (a surrogate pair in UTF-16).
@@ -59,22 +77,17 @@ TEST(WideFiles, NonAsciiPathsReachTheDiskUnderTheirOwnNames) {
         removeFile(path);
         EXPECT_FALSE(exists(path));
 
-        // The saved game's own file layer takes the same paths.
-        std::FILE* c = city_files::openFile(path, true);
-        ASSERT_NE(c, nullptr);
-        std::fputs("city", c);
-        ASSERT_TRUE(city_files::flushToDisk(c));
-        std::fclose(c);
+        // The saved game's own file layer takes the same paths: a file replaced whole through
+        // a temporary file of its own, raw or as text, and read back.
+        ASSERT_TRUE(city_files::replaceFileContents(path, "city", 4, false));
         EXPECT_EQ(readWide(path), "city");
-        ASSERT_TRUE(writeWide(fresh, "city 2"));
-        ASSERT_TRUE(city_files::replaceFile(fresh, path));
-        std::FILE* r = city_files::openFile(path, false);
-        ASSERT_NE(r, nullptr);
-        char text[16] = {};
-        EXPECT_EQ(std::fread(text, 1, sizeof(text) - 1, r), 6u);
-        std::fclose(r);
-        EXPECT_STREQ(text, "city 2");
-        city_files::removeFile(path);
+        ASSERT_TRUE(city_files::replaceFileContents(path, "city 2\n", 7, true));
+        EXPECT_EQ(readWide(path), "city 2\r\n");
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(city_files::readRegularFile(path, 64, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "city 2\r\n");
+        EXPECT_EQ(folderEntries(folder), std::vector<std::string>{std::string(name) + ".txt"});
+        DeleteFileW(wide(path).c_str());
         EXPECT_FALSE(exists(path));
     }
 }
@@ -86,9 +99,61 @@ TEST(WideFiles, MissingAndInvalidPathsFail) {
     EXPECT_FALSE(queryFileInfo(dir.file("missing \xC3\xBC"), info));
     EXPECT_EQ(info.size, 123);
     EXPECT_EQ(openFile(dir.file("no folder\\x.txt"), "rb"), nullptr);
-    EXPECT_EQ(city_files::openFile(dir.file("bad \xFF utf-8"), true), nullptr);
-    EXPECT_EQ(city_files::openFile("", false), nullptr);
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(city_files::readRegularFile(dir.file("bad \xFF utf-8"), 16, bytes));
+    EXPECT_FALSE(city_files::readRegularFile("", 16, bytes));
+    EXPECT_FALSE(city_files::readRegularFile(dir.file("missing"), 16, bytes));
+    EXPECT_FALSE(city_files::readRegularFile(dir.path, 16, bytes));  // a folder
+    EXPECT_FALSE(city_files::replaceFileContents(dir.file("bad \xFF utf-8"), "x", 1, false));
+    EXPECT_FALSE(city_files::replaceFileContents(dir.file("no folder\\x.zrw"), "x", 1, false));
+    EXPECT_TRUE(folderEntries(dir.path).empty());
     EXPECT_STREQ(gameProgramFileName(), "Vellmora.exe");
+}
+
+// Saving twice in a row replaces the saved game and the settings whole, through temporary files
+// created anew each time and gone afterwards; a leftover folder in the temporary name that
+// every save once shared is no hindrance. The settings are text with CR LF line ends, and
+// anything but a small regular file in their place keeps the record.
+TEST(WideFiles, SavesReplaceTheirFilesWhole) {
+    TempFolder dir;
+    const std::string folder = dir.file(kNames[0]);
+    ASSERT_TRUE(makeFolder(folder));
+    const std::string save = folder + "\\savegame.zrw";
+    ASSERT_TRUE(makeFolder(save + ".tmp"));
+    for (uint32_t seed : {21u, 22u}) {
+        City city;
+        city.generate(seed);
+        ASSERT_TRUE(city.save(save));
+        City back;
+        ASSERT_TRUE(back.load(save));
+        EXPECT_EQ(back.seed, seed);
+    }
+    EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"savegame.zrw", "savegame.zrw.tmp"}));
+
+    const std::string ini = folder + "\\settings.ini";
+    Settings settings;
+    ASSERT_TRUE(saveSettings(settings, ini));
+    settings.quality = 2;
+    settings.tutorialDone = 1;
+    ASSERT_TRUE(saveSettings(settings, ini));
+    EXPECT_EQ(readWide(ini),
+              "language=-1\r\nresolution=1\r\nfullscreen=0\r\nquality=2\r\nvsync=1\r\nshowFps=0\r\n"
+              "musicVolume=50\r\nsfxVolume=70\r\ntutorialDone=1\r\n");
+    Settings back;
+    ASSERT_TRUE(loadSettings(back, ini));
+    EXPECT_EQ(back.quality, 2);
+    EXPECT_EQ(back.tutorialDone, 1);
+    EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"savegame.zrw", "savegame.zrw.tmp", "settings.ini"}));
+
+    ASSERT_TRUE(writeWide(ini, "quality=0\n" + std::string(4096, '#')));
+    Settings kept;
+    kept.quality = 2;
+    EXPECT_FALSE(loadSettings(kept, ini));
+    EXPECT_EQ(kept.quality, 2);
+    const std::string asFolder = folder + "\\folder.ini";
+    ASSERT_TRUE(makeFolder(asFolder));
+    EXPECT_FALSE(loadSettings(kept, asFolder));
+    EXPECT_EQ(kept.quality, 2);
 }
 
 // The preference folder is %APPDATA%\Vellmora\Vellmora\ as the shell reports it, and the
