@@ -59,11 +59,12 @@ inline UiInput uiInputOf(const InputState& in) {
     return ui;
 }
 
+static_assert(offsetof(InputState, leftReleased) == offsetof(UiInput, released), "InputState starts like UiInput");
+
 // The frame's input with the pointer moved to where the left button went down, or came up:
 // what a press or a release acts on.
 InputState atPressPoint(const InputState& in);
 InputState atReleasePoint(const InputState& in);
-static_assert(offsetof(InputState, leftReleased) == offsetof(UiInput, released), "InputState starts like UiInput");
 
 inline bool keyHeld(const InputState& in, KeySlot slot) { return in.keyDown[static_cast<int>(slot)] != 0; }
 inline bool keyWentDown(const InputState& in, KeySlot slot) { return in.keyPressed[static_cast<int>(slot)] != 0; }
@@ -90,8 +91,8 @@ struct InputCollector {
     bool leftChangedThisFrame = false;
     bool droppingClick = false;  // a press found the queue full: its release is dropped too
 
-    // Presses waiting beyond this many are dropped with their releases, so that a burst of
-    // clicks at a low frame rate cannot delay the input without bound.
+    // A press that finds this many changes waiting is dropped with its release, so that a
+    // burst of clicks at a low frame rate cannot delay the input without bound.
     static constexpr size_t kMaxWaitingChanges = 8;
 
     // Clears the per-frame flags and delivers the oldest waiting change.
