@@ -25,14 +25,23 @@ struct Color {
     float a = 0.0f;
 };
 
-// One frame's pointer state in drawable pixels. The game's InputState starts with these
-// fields in this order, so it can be copied over directly.
+// One frame's pointer state in drawable pixels. The game's InputState starts with the first
+// five fields in this order.
 struct UiInput {
     float pointerX = 0.0f;
     float pointerY = 0.0f;
     uint8_t down = 0;      // left button held
     uint8_t pressed = 0;   // left button went down this frame
     uint8_t released = 0;  // left button went up this frame
+    // Where the left button went down and came up this frame: the pointer may have moved on
+    // within the frame. A filler that leaves buttonPoints 0 has both taken at the pointer.
+    uint8_t buttonPoints = 0;
+    float pressX = 0.0f;
+    float pressY = 0.0f;
+    float releaseX = 0.0f;
+    float releaseY = 0.0f;
+    // The pointer has left the window, or the window lost the focus: nothing is hovered.
+    uint8_t pointerAway = 0;
 };
 
 // Attribute 0 aPos (byte 0), 1 aUV (byte 8), 2 aCol (byte 16); stride 32.

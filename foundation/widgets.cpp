@@ -96,15 +96,20 @@ void drawTextInRect(UiContext& ui, const Rect& rect, std::string_view text, int3
 bool button(UiContext& ui, uint32_t id, const Rect& rect, std::string_view label, bool enabled, bool primary,
             int32_t size, bool bold) {
     const UiInput& in = ui.input;
-    const bool inside = pointInside(rect, in.pointerX, in.pointerY);
-    const bool hovered = enabled && inside;
+    const bool hovered = enabled && !in.pointerAway && pointInside(rect, in.pointerX, in.pointerY);
+    // A press and a click are judged where the button went down and came up: within one frame
+    // the pointer may already have moved on, off this button or onto a neighbour.
+    const bool pressedOn = in.buttonPoints ? pointInside(rect, in.pressX, in.pressY)
+                                           : pointInside(rect, in.pointerX, in.pointerY);
+    const bool releasedOn = in.buttonPoints ? pointInside(rect, in.releaseX, in.releaseY)
+                                            : pointInside(rect, in.pointerX, in.pointerY);
 
-    if (hovered && in.pressed) ui.activeId = id;
+    if (enabled && pressedOn && in.pressed) ui.activeId = id;
     bool clicked = false;
     if (in.released && ui.activeId == id) {
         // Released by the button holding the press: a click only over the button while enabled.
         ui.activeId = 0;
-        clicked = enabled && inside;
+        clicked = enabled && releasedOn;
     }
 
     Color body = kDisabledBody;

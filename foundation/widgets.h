@@ -38,8 +38,8 @@ float drawText(UiContext& ui, float x, float y, std::string_view text, int32_t s
 void drawTextInRect(UiContext& ui, const Rect& rect, std::string_view text, int32_t size, const Color& color,
                     TextAlign align, float inset, bool bold);
 
-// A button with a fixed non-zero id; true in the frame in which it was clicked (pressed and
-// released over it while enabled).
+// A button with a fixed non-zero id; true in the frame in which it was clicked (the left button
+// went down and came up over it while enabled, judged at those two points).
 bool button(UiContext& ui, uint32_t id, const Rect& rect, std::string_view label, bool enabled, bool primary,
             int32_t size, bool bold);
 // Track, fill from the left (never narrower than the bar is high, never wider than the bar)

@@ -98,7 +98,8 @@ void orbitMenuCamera(App& app, const InputState& input, float dt) {
 }
 
 bool updateFrame(App& app, const InputState& input, float dt, float time) {
-    dt = std::min(dt, 0.1f);
+    // The counter shows the frames the player really gets, so it counts the real frame time;
+    // only the game's own updates take at most a tenth of a second per frame.
     app.fpsTime += dt;
     app.fpsFrames += 1;
     if (app.fpsTime >= 0.5f) {
@@ -107,6 +108,7 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
         app.fpsFrames = 0;
     }
     if (!app.ready) return true;
+    dt = std::min(dt, 0.1f);
 
     if (keyWentDown(input, KeySlot::f11)) {
         app.settings.fullscreen = app.settings.fullscreen ? 0 : 1;
@@ -267,11 +269,7 @@ int gameMain() {
         const float scaleX = windowW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f;
         const float scaleY = windowH > 0 ? static_cast<float>(drawableH) / static_cast<float>(windowH) : 1.0f;
 
-        bool quit = false;
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            if (input.handleEvent(event, scaleX, scaleY)) quit = true;
-        }
+        const bool quit = input.pollEvents(scaleX, scaleY);
         input.state.width = drawableW;
         input.state.height = drawableH;
 

@@ -144,7 +144,8 @@ void App::updateGameplay(const InputState& input, float dt) {
         }
     }
 
-    // 2. Hotkeys; with the pause menu open only loading.
+    // 2. Hotkeys; with the pause menu open only saving and loading, which its buttons offer
+    // with these keys on their labels.
     if (!pauseMenuOpen) {
         if (keyWentDown(input, KeySlot::space)) gameSpeed = gameSpeed > 0 ? 0 : 1;
         if (keyWentDown(input, KeySlot::digit1)) setGameSpeed(1);
@@ -155,8 +156,8 @@ void App::updateGameplay(const InputState& input, float dt) {
             if (keyWentDown(input, hotkey.key)) chosen = static_cast<int32_t>(hotkey.tool);
         if (chosen >= 0) setTool(static_cast<uint8_t>(chosen));
         if (keyWentDown(input, KeySlot::tab)) cycleOverlay();
-        if (keyWentDown(input, KeySlot::f5)) saveGame();
     }
+    if (keyWentDown(input, KeySlot::f5)) saveGame();
     if (keyWentDown(input, KeySlot::f9)) loadGame();
 
     // 3. The camera moves also while paused and under the pause menu.

@@ -46,15 +46,107 @@ int keySlotForKey(SDL_Keycode key) {
     }
 }
 
+InputState atPressPoint(const InputState& in) {
+    InputState at = in;
+    if (in.buttonPoints) {
+        at.pointerX = in.pressX;
+        at.pointerY = in.pressY;
+    }
+    at.pointerKnown = 1;  // a button event always says where it happened
+    return at;
+}
+
+InputState atReleasePoint(const InputState& in) {
+    InputState at = in;
+    if (in.buttonPoints) {
+        at.pointerX = in.releaseX;
+        at.pointerY = in.releaseY;
+    }
+    at.pointerKnown = 1;
+    return at;
+}
+
+namespace {
+
+void applyLeftChange(InputCollector& c, bool down, float x, float y) {
+    InputState& s = c.state;
+    c.leftChangedThisFrame = true;
+    if (down) {
+        s.leftDown = 1;
+        s.leftPressed = 1;
+        s.pressX = x;
+        s.pressY = y;
+    } else {
+        s.leftDown = 0;
+        s.leftReleased = 1;
+        s.releaseX = x;
+        s.releaseY = y;
+    }
+}
+
+// Pointer news go to the frame, or, while a change waits, to the newest waiting change: they
+// happened after it.
+void movePointer(InputCollector& c, float x, float y) {
+    if (!c.waiting.empty()) {
+        InputCollector::WaitingChange& last = c.waiting.back();
+        last.pointerX = x;
+        last.pointerY = y;
+        last.pointerKnown = 1;
+        return;
+    }
+    c.state.pointerX = x;
+    c.state.pointerY = y;
+    c.state.pointerKnown = 1;
+}
+
+void losePointer(InputCollector& c) {
+    if (!c.waiting.empty()) {
+        c.waiting.back().pointerKnown = 0;
+        return;
+    }
+    c.state.pointerKnown = 0;
+}
+
+void leftButton(InputCollector& c, bool down, float x, float y) {
+    if (!c.leftChangedThisFrame && c.waiting.empty()) {
+        applyLeftChange(c, down, x, y);
+        movePointer(c, x, y);
+        return;
+    }
+    if (down && c.waiting.size() >= InputCollector::kMaxWaitingChanges) {
+        c.droppingClick = true;
+        movePointer(c, x, y);
+        return;
+    }
+    if (!down && c.droppingClick) {
+        c.droppingClick = false;
+        movePointer(c, x, y);
+        return;
+    }
+    InputCollector::WaitingChange change;
+    change.down = down;
+    change.x = change.pointerX = x;
+    change.y = change.pointerY = y;
+    change.pointerKnown = 1;
+    c.waiting.push_back(change);
+}
+
+}  // namespace
+
 void InputCollector::beginFrame() {
     state.leftPressed = 0;
     state.leftReleased = 0;
     state.wheel = 0;
     for (uint8_t& k : state.keyPressed) k = 0;
-    if (leftReleaseDeferred) {
-        state.leftDown = 0;
-        state.leftReleased = 1;
-        leftReleaseDeferred = false;
+    state.buttonPoints = 1;
+    leftChangedThisFrame = false;
+    if (!waiting.empty()) {
+        const WaitingChange change = waiting.front();
+        waiting.erase(waiting.begin());
+        applyLeftChange(*this, change.down, change.x, change.y);
+        state.pointerX = change.pointerX;
+        state.pointerY = change.pointerY;
+        state.pointerKnown = change.pointerKnown;
     }
 }
 
@@ -75,44 +167,29 @@ bool InputCollector::handleEvent(const SDL_Event& event, float scaleX, float sca
             if (slot >= 0) state.keyDown[slot] = 0;
             break;
         }
+        case SDL_WINDOWEVENT:
+            // The last place seen inside the window no longer counts: no edge scrolling and no
+            // hover until the pointer moves inside again.
+            if (event.window.event == SDL_WINDOWEVENT_LEAVE || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                losePointer(*this);
+            break;
         case SDL_MOUSEMOTION:
-            state.pointerX = static_cast<float>(event.motion.x) * scaleX;
-            state.pointerY = static_cast<float>(event.motion.y) * scaleY;
-            state.pointerKnown = 1;
+            movePointer(*this, static_cast<float>(event.motion.x) * scaleX, static_cast<float>(event.motion.y) * scaleY);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            state.pointerX = static_cast<float>(event.button.x) * scaleX;
-            state.pointerY = static_cast<float>(event.button.y) * scaleY;
-            state.pointerKnown = 1;
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            const float x = static_cast<float>(event.button.x) * scaleX;
+            const float y = static_cast<float>(event.button.y) * scaleY;
             if (event.button.button == SDL_BUTTON_LEFT) {
-                // A new press while a release still waits: the button is down again, and the
-                // earlier click ends with this one.
-                leftReleaseDeferred = false;
-                state.leftDown = 1;
-                state.leftPressed = 1;
-            } else if (event.button.button == SDL_BUTTON_RIGHT) {
-                state.rightDown = 1;
-            } else if (event.button.button == SDL_BUTTON_MIDDLE) {
-                state.middleDown = 1;
+                leftButton(*this, down, x, y);
+                break;
             }
+            movePointer(*this, x, y);
+            if (event.button.button == SDL_BUTTON_RIGHT) state.rightDown = down ? 1 : 0;
+            else if (event.button.button == SDL_BUTTON_MIDDLE) state.middleDown = down ? 1 : 0;
             break;
-        case SDL_MOUSEBUTTONUP:
-            state.pointerX = static_cast<float>(event.button.x) * scaleX;
-            state.pointerY = static_cast<float>(event.button.y) * scaleY;
-            state.pointerKnown = 1;
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                if (state.leftPressed) {
-                    leftReleaseDeferred = true;  // the press owns this frame; release next frame
-                } else {
-                    state.leftDown = 0;
-                    state.leftReleased = 1;
-                }
-            } else if (event.button.button == SDL_BUTTON_RIGHT) {
-                state.rightDown = 0;
-            } else if (event.button.button == SDL_BUTTON_MIDDLE) {
-                state.middleDown = 0;
-            }
-            break;
+        }
         case SDL_MOUSEWHEEL:
             state.wheel += static_cast<float>(event.wheel.y);
             break;
@@ -120,4 +197,13 @@ bool InputCollector::handleEvent(const SDL_Event& event, float scaleX, float sca
             break;
     }
     return false;
+}
+
+bool InputCollector::pollEvents(float scaleX, float scaleY) {
+    bool quit = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (handleEvent(event, scaleX, scaleY)) quit = true;
+    }
+    return quit;
 }

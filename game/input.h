@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Index into InputState::keyDown / keyPressed.
 enum class KeySlot : int {
@@ -31,16 +32,39 @@ struct InputState {
     uint8_t keyPressed[kKeySlotCount] = {};  // auto-repeat excluded
     int32_t width = 1280;  // drawable size in pixels
     int32_t height = 720;
-    // Set by the first event that carries a real pointer position. Until then pointerX/Y are
-    // only the initial (0, 0), which must not count as a pointer inside the window.
+    // Set by an event that carries a real pointer position; cleared when the pointer leaves the
+    // window or the window loses the focus. Without it pointerX/Y (the initial (0, 0), or the
+    // last place seen inside) do not count as a pointer inside the window.
     uint8_t pointerKnown = 0;
+    // Where the left button went down (in a frame with leftPressed) and came up (leftReleased),
+    // in drawable pixels like the pointer, which may have moved on within the frame. The
+    // collector always gives them; input filled by hand may leave buttonPoints 0, and the
+    // pointer then stands for both.
+    uint8_t buttonPoints = 0;
+    float pressX = 0;
+    float pressY = 0;
+    float releaseX = 0;
+    float releaseY = 0;
 };
 
-// The widgets' view of a frame's input: its first five fields.
+// The widgets' view of a frame's input.
 inline UiInput uiInputOf(const InputState& in) {
-    return UiInput{in.pointerX, in.pointerY, in.leftDown, in.leftPressed, in.leftReleased};
+    UiInput ui{in.pointerX, in.pointerY, in.leftDown, in.leftPressed, in.leftReleased};
+    ui.buttonPoints = in.buttonPoints;
+    ui.pressX = in.pressX;
+    ui.pressY = in.pressY;
+    ui.releaseX = in.releaseX;
+    ui.releaseY = in.releaseY;
+    ui.pointerAway = in.pointerKnown ? 0 : 1;
+    return ui;
 }
+
 static_assert(offsetof(InputState, leftReleased) == offsetof(UiInput, released), "InputState starts like UiInput");
+
+// The frame's input with the pointer moved to where the left button went down, or came up:
+// what a press or a release acts on.
+InputState atPressPoint(const InputState& in);
+InputState atReleasePoint(const InputState& in);
 
 inline bool keyHeld(const InputState& in, KeySlot slot) { return in.keyDown[static_cast<int>(slot)] != 0; }
 inline bool keyWentDown(const InputState& in, KeySlot slot) { return in.keyPressed[static_cast<int>(slot)] != 0; }
@@ -48,16 +72,34 @@ inline bool keyWentDown(const InputState& in, KeySlot slot) { return in.keyPress
 // The KeySlot index of an SDL key code, or -1 for a key the game does not use (keypad included).
 int keySlotForKey(SDL_Keycode key);
 
-// Turns the event stream into per-frame InputState values. It owns the one value that
-// spans frames: a left release that came in the same frame as its press waits for the next
-// frame, so that a quick click is one frame pressed and one frame released.
+// Turns the event stream into per-frame InputState values. A frame carries at most one change
+// of the left button: a release that comes in the same frame as its press, or a press after the
+// frame's release, waits for the next frame, with the pointer as it was after it. So a quick
+// click is one frame pressed and one frame released, and a press and a release are always seen
+// in the order they happened.
 struct InputCollector {
     InputState state;
-    bool leftReleaseDeferred = false;
 
-    // Clears the per-frame flags and delivers a deferred release.
+    // A left-button change that waits for a later frame, and the pointer up to the next change.
+    struct WaitingChange {
+        bool down = false;
+        float x = 0, y = 0;
+        float pointerX = 0, pointerY = 0;
+        uint8_t pointerKnown = 0;
+    };
+    std::vector<WaitingChange> waiting;  // oldest first
+    bool leftChangedThisFrame = false;
+    bool droppingClick = false;  // a press found the queue full: its release is dropped too
+
+    // A press that finds this many changes waiting is dropped with its release, so that a
+    // burst of clicks at a low frame rate cannot delay the input without bound.
+    static constexpr size_t kMaxWaitingChanges = 8;
+
+    // Clears the per-frame flags and delivers the oldest waiting change.
     void beginFrame();
     // Applies one event; scaleX/scaleY turn window coordinates into drawable pixels.
     // Returns true for a quit event.
     bool handleEvent(const SDL_Event& event, float scaleX, float scaleY);
+    // Applies every pending SDL event; true when one of them was a quit event.
+    bool pollEvents(float scaleX, float scaleY);
 };

@@ -190,8 +190,9 @@ void App::updateToolInput(const InputState& input) {
     // A drag belongs to the tool it began with.
     if (dragging && (dragTool != tool || dragCategory != category)) cancelDrag();
 
+    // The marker follows the pointer, and only one that is really in the window.
     int32_t x = -1, y = -1;
-    hoverValid = pickCell(input, x, y) ? 1 : 0;
+    hoverValid = input.pointerKnown && pickCell(input, x, y) ? 1 : 0;
     const bool over = isPointerOverUi(*this, input);
 
     if (!hoverValid || over) {
@@ -201,51 +202,69 @@ void App::updateToolInput(const InputState& input) {
         if (tool != static_cast<uint8_t>(Tool::select))
             color = canApplyTool(x, y) ? kHoverAllowedColor : kHoverRefusedColor;
         updateHoverMarkerMesh(sceneMeshes, city, x, y, 1, color);
+    }
 
-        if (input.leftPressed) {
-            const auto beginDrag = [&]() {
-                dragging = 1;
-                dragTool = tool;
-                dragCategory = category;
-                dragStartX = dragLastX = x;
-                dragStartY = dragLastY = y;
-            };
-            if (tool == static_cast<uint8_t>(Tool::select)) {
-                selectAt(x, y);
-                playSound(audio, SoundId::click);
-            } else if (isRoadTool(tool)) {
-                beginDrag();
-                const bool ok = city.placeRoad(x, y, roadKindOfTool(tool));
-                playSound(audio, ok ? SoundId::click : SoundId::error);
-                notify(city.lastResult);
-            } else if (tool == static_cast<uint8_t>(Tool::busStop)) {
-                const bool ok = city.placeBusStop(x, y);
-                playSound(audio, ok ? SoundId::build : SoundId::error);
-                notify(city.lastResult);
-            } else if (isBuildingTool(tool)) {
-                const bool ok = city.placeBuilding(x, y, static_cast<BuildingKind>(tool - 4));
-                playSound(audio, ok ? SoundId::build : SoundId::error);
-                notify(city.lastResult);
-            } else if (isRectangleTool(tool)) {
-                beginDrag();
-            }
+    // A press acts on the cell where the button went down, which the pointer may have left
+    // within the frame; a press there on the interface is the interface's.
+    int32_t px = -1, py = -1;
+    const InputState pressPoint = atPressPoint(input);
+    if (input.leftPressed && pickCell(pressPoint, px, py) && !isPointerOverUi(*this, pressPoint)) {
+        const auto beginDrag = [&]() {
+            dragging = 1;
+            dragTool = tool;
+            dragCategory = category;
+            dragStartX = dragLastX = px;
+            dragStartY = dragLastY = py;
+        };
+        if (tool == static_cast<uint8_t>(Tool::select)) {
+            selectAt(px, py);
+            playSound(audio, SoundId::click);
+        } else if (isRoadTool(tool)) {
+            beginDrag();
+            const bool ok = city.placeRoad(px, py, roadKindOfTool(tool));
+            playSound(audio, ok ? SoundId::click : SoundId::error);
+            notify(city.lastResult);
+        } else if (tool == static_cast<uint8_t>(Tool::busStop)) {
+            const bool ok = city.placeBusStop(px, py);
+            playSound(audio, ok ? SoundId::build : SoundId::error);
+            notify(city.lastResult);
+        } else if (isBuildingTool(tool)) {
+            const bool ok = city.placeBuilding(px, py, static_cast<BuildingKind>(tool - 4));
+            playSound(audio, ok ? SoundId::build : SoundId::error);
+            notify(city.lastResult);
+        } else if (isRectangleTool(tool)) {
+            beginDrag();
         }
     }
 
     if (!dragging) return;
 
-    if (input.leftDown && hoverValid && isRoadTool(tool) && (x != dragLastX || y != dragLastY)) {
+    // The cell where the button came up ends the drag, wherever the pointer went after it.
+    int32_t rx = -1, ry = -1;
+    const InputState releasePoint = atReleasePoint(input);
+    const bool releasedOnMap = input.leftReleased && pickCell(releasePoint, rx, ry);
+
+    // A road follows the held button, and its last stretch runs to the release cell.
+    int32_t lx = x, ly = y;
+    bool lineEnd = input.leftDown && hoverValid;
+    if (input.leftReleased) {
+        lx = rx;
+        ly = ry;
+        lineEnd = releasedOnMap;
+    }
+    if (lineEnd && isRoadTool(tool) && (lx != dragLastX || ly != dragLastY)) {
         const RoadKind kind = roadKindOfTool(tool);
-        walkLineCells(dragLastX, dragLastY, x, y, [&](int32_t cx, int32_t cy) { city.placeRoad(cx, cy, kind); });
-        dragLastX = x;
-        dragLastY = y;
+        walkLineCells(dragLastX, dragLastY, lx, ly, [&](int32_t cx, int32_t cy) { city.placeRoad(cx, cy, kind); });
+        dragLastX = lx;
+        dragLastY = ly;
         notification.code = static_cast<uint8_t>(city.lastResult.code);
         notification.value = city.lastResult.value;
     }
 
     if (input.leftReleased) {
         // A release over the interface ends the drag without applying the rectangle.
-        if (hoverValid && !over && isRectangleTool(tool)) applyToolRect(dragStartX, dragStartY, x, y);
+        if (releasedOnMap && !isPointerOverUi(*this, releasePoint) && isRectangleTool(tool))
+            applyToolRect(dragStartX, dragStartY, rx, ry);
         cancelDrag();
         notification.timeLeft = kNotificationSeconds;
     }

@@ -74,17 +74,24 @@ protected:
     }
 };
 
-TEST_F(Frame, LongFramesReachTheUpdateAsATenthOfASecond) {
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(updateFrame(app, input, 2.0f, 0.0f));
-    EXPECT_NEAR(app.fpsTime, 0.4f, 1e-6);
-    EXPECT_EQ(app.fpsFrames, 4);
-    // The menu orbit also advances by the capped time only.
-    EXPECT_NEAR(app.menuOrbitYaw, 0.4f * 0.04f, 1e-7);
-    updateFrame(app, input, 2.0f, 0.0f);
-    updateFrame(app, input, 2.0f, 0.0f);
-    // The window closes once at least 0.5 s gathered: frames / their capped time.
-    EXPECT_EQ(app.fpsFrames, 1);
-    EXPECT_NEAR(app.fps, 5.0f / 0.5f, 0.01f);
+// The counter shows the real frame rate, also below ten frames a second; the menu orbit (like
+// every update of the game) still advances by at most a tenth of a second per frame.
+TEST_F(Frame, CounterCountsRealFrameTimeAndUpdatesTakeATenthAtMost) {
+    const struct {
+        float frameTime;
+        int frames;  // frames until the counter's half-second window first closes
+        float fps;
+    } cases[] = {{0.05f, 10, 20.0f}, {0.3f, 2, 1.0f / 0.3f}, {1.2f, 1, 1.0f / 1.2f}};
+    for (const auto& k : cases) {
+        app.fps = app.fpsTime = 0;
+        app.fpsFrames = 0;
+        app.screen = Screen::title;
+        app.menuOrbitYaw = 0;
+        for (int i = 0; i < k.frames; ++i) EXPECT_TRUE(updateFrame(app, input, k.frameTime, 0.0f));
+        EXPECT_NEAR(app.fps, k.fps, 1e-3f) << k.frameTime;
+        EXPECT_EQ(app.fpsFrames, 0) << k.frameTime;
+        EXPECT_NEAR(app.menuOrbitYaw, k.frames * std::min(k.frameTime, 0.1f) * 0.04f, 1e-6f) << k.frameTime;
+    }
 }
 
 TEST_F(Frame, BeforeInitOnlyTheCounterRuns) {

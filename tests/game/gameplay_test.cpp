@@ -150,11 +150,10 @@ TEST_F(Gameplay, SpeedToolAndOverlayKeys) {
 
     // Under the pause menu these keys do nothing.
     app.pauseMenuOpen = 1;
-    gameFrame({KeySlot::space, KeySlot::digit1, KeySlot::v, KeySlot::tab, KeySlot::f5});
+    gameFrame({KeySlot::space, KeySlot::digit1, KeySlot::v, KeySlot::tab});
     EXPECT_EQ(app.gameSpeed, 3);
     EXPECT_EQ(app.tool, static_cast<uint8_t>(Tool::bulldoze));
     EXPECT_EQ(app.overlay, 1);
-    EXPECT_FALSE(std::fopen(app.savePath.c_str(), "rb"));
     app.setGameSpeed(7);
     EXPECT_EQ(app.gameSpeed, 3);
     app.setGameSpeed(-2);
@@ -194,6 +193,20 @@ TEST_F(Gameplay, SaveThenLoadRestoresTheCity) {
     // The load's own event is not shown again by the event step.
     EXPECT_EQ(app.lastEventCount, app.city.eventCounter);
     EXPECT_GT(app.city.eventCounter, counter);
+}
+
+// The pause menu's Save game button says [F5]: the key saves there too, and the menu stays.
+TEST_F(Gameplay, F5UnderThePauseMenuWritesTheSavedGame) {
+    ASSERT_TRUE(app.city.placeRoad(44, 44, RoadKind::street));
+    app.pauseMenuOpen = 1;
+    gameFrame({KeySlot::f5});
+    EXPECT_EQ(app.notification.code, m(MessageCode::saved));
+    EXPECT_EQ(app.saveExists, 1);
+    EXPECT_EQ(app.pauseMenuOpen, 1);
+    City saved;
+    ASSERT_TRUE(saved.load(app.savePath));
+    EXPECT_EQ(saved.cells[44 * 96 + 44].road, RoadKind::street);
+    EXPECT_EQ(saved.money, app.city.money);
 }
 
 TEST_F(Gameplay, RefusedLoadKeepsCityScreenAndSelection) {

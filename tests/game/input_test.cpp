@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -92,6 +93,20 @@ TEST(Input, PointerScalesIntoDrawablePixelsAndBecomesKnown) {
     EXPECT_FLOAT_EQ(in.state.pointerX, 20.0f);
     EXPECT_FLOAT_EQ(in.state.pointerY, 40.0f);
     EXPECT_TRUE(in.state.rightDown);
+    // The left button's points are scaled like the pointer, and stay where the button went
+    // down and came up while the pointer moves on.
+    in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 50, 20), 2.0f, 2.0f);
+    in.handleEvent(motionEvent(70, 30), 2.0f, 2.0f);
+    EXPECT_FLOAT_EQ(in.state.pressX, 100.0f);
+    EXPECT_FLOAT_EQ(in.state.pressY, 40.0f);
+    EXPECT_FLOAT_EQ(in.state.pointerX, 140.0f);
+    in.beginFrame();
+    in.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 60, 25), 2.0f, 2.0f);
+    in.handleEvent(motionEvent(90, 30), 2.0f, 2.0f);
+    EXPECT_FLOAT_EQ(in.state.releaseX, 120.0f);
+    EXPECT_FLOAT_EQ(in.state.releaseY, 50.0f);
+    EXPECT_FLOAT_EQ(in.state.pointerX, 180.0f);
+    EXPECT_TRUE(in.state.buttonPoints);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE), 1, 1);
     EXPECT_TRUE(in.state.middleDown);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_RIGHT), 1, 1);
@@ -142,15 +157,55 @@ TEST(Input, ReleaseInALaterFrameIsDeliveredAtOnce) {
     EXPECT_TRUE(in.state.leftReleased);
 }
 
-TEST(Input, SecondPressBeforeTheDeferredReleaseKeepsTheButtonDown) {
+// One change of the left button per frame, in the order they came: a click that follows
+// another within one frame is not merged into it, and a press after a release waits for the
+// next frame instead of sharing the release's.
+TEST(Input, EachFrameCarriesOneLeftButtonChangeInOrder) {
+    const auto changes = [](InputCollector& in) {
+        std::string seen;
+        for (int frame = 0; frame < 5; ++frame) {
+            if (frame > 0) in.beginFrame();
+            seen += in.state.leftPressed ? (in.state.leftReleased ? "B" : "P") : (in.state.leftReleased ? "R" : "-");
+            seen += in.state.leftDown ? "d " : "u ";
+        }
+        return seen;
+    };
     InputCollector in;
     in.beginFrame();
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), 1, 1);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);  // still held
+    EXPECT_EQ(changes(in), "Pd Ru Pd -d -d ");
+
+    InputCollector held;
+    held.beginFrame();
+    held.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);
+    held.beginFrame();
+    held.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), 1, 1);
+    held.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);
+    held.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), 1, 1);
+    EXPECT_EQ(changes(held), "Ru Pd Ru -u -u ");
+}
+
+// A burst of clicks far faster than the frames: the clicks beyond the waiting limit are dropped
+// whole, so the button is never left down and the delay stays bounded.
+TEST(Input, ABurstBeyondTheWaitingLimitDropsWholeClicks) {
+    InputCollector in;
     in.beginFrame();
-    EXPECT_TRUE(in.state.leftDown);
-    EXPECT_FALSE(in.state.leftReleased);
+    for (int i = 0; i < 20; ++i) {
+        in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);
+        in.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), 1, 1);
+    }
+    int presses = in.state.leftPressed, releases = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        in.beginFrame();
+        presses += in.state.leftPressed;
+        releases += in.state.leftReleased;
+    }
+    EXPECT_EQ(presses, 1 + static_cast<int>(InputCollector::kMaxWaitingChanges) / 2);
+    EXPECT_EQ(releases, presses);
+    EXPECT_FALSE(in.state.leftDown);
+    EXPECT_TRUE(in.waiting.empty());
 }
 
 TEST(Input, QuitIsReportedAndOtherEventsIgnored) {

@@ -1,6 +1,7 @@
-// End to end on the X display: the game runs the paused demo city, xdotool chooses the street
-// tool by its hotkey, drags across the map and saves with F5; the saved files before and after
-// the drag show the new street cells and exactly their price taken from the money.
+// End to end on the X display: the game runs the paused demo city and xdotool plays it. A street
+// dragged across the map and saved with F5: the saved files before and after the drag show the
+// new street cells and exactly their price taken from the money. And the pause menu's Save game
+// clicked and left at once, then F5 under the menu: both save.
 #include "city/city.h"
 #include "game/app.h"
 #include "game/gameplay.h"
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -157,6 +159,25 @@ struct RunningGame {
     }
 };
 
+// Waits for the game's window, gives it the keyboard focus and lets the demo city's first
+// frames run; `geometry` gets the window's X, Y, WIDTH and HEIGHT.
+bool focusGameWindow(std::map<std::string, int>& geometry) {
+    const RunResult found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vellmora$"});
+    if (found.exitCode != 0) return false;
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    const RunResult shell = xdotool({"getwindowgeometry", "--shell", window});
+    if (shell.exitCode != 0) return false;
+    std::istringstream lines(shell.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) geometry[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    if (geometry["WIDTH"] <= 0 || geometry["HEIGHT"] <= 0) return false;
+    xdotool({"windowfocus", "--sync", window});
+    pause(1500);  // the demo city is built and its first frames drawn
+    return true;
+}
+
 bool loadCity(City& city, const std::vector<unsigned char>& bytes, const TempDir& dir, const char* name) {
     const std::string path = dir.file(name);
     return !bytes.empty() && testing_support::writeFileBytes(path, bytes) && city.load(path);
@@ -170,20 +191,8 @@ TEST(EndToEnd, StreetDraggedWithTheMouseIsSavedWithItsPrice) {
     RunningGame game;
     ASSERT_TRUE(game.start());
 
-    const RunResult found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Vellmora$"});
-    ASSERT_EQ(found.exitCode, 0) << found.err;
-    const std::string window = found.out.substr(0, found.out.find('\n'));
-    const RunResult geometry = xdotool({"getwindowgeometry", "--shell", window});
-    ASSERT_EQ(geometry.exitCode, 0) << geometry.err;
     std::map<std::string, int> g;
-    std::istringstream lines(geometry.out);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) g[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-    }
-    ASSERT_GT(g["WIDTH"], 0);
-    xdotool({"windowfocus", "--sync", window});
-    pause(1500);  // the demo city is built and its first frames drawn
+    ASSERT_TRUE(focusGameWindow(g));
 
     const std::vector<unsigned char> before = game.saveWithF5();
     ASSERT_FALSE(before.empty()) << testing_support::readFileBytes(game.errPath).size();
@@ -224,9 +233,8 @@ TEST(EndToEnd, StreetDraggedWithTheMouseIsSavedWithItsPrice) {
         xdotool({"mousemove", std::to_string(g["X"] + static_cast<int>(px)), std::to_string(g["Y"] + static_cast<int>(py))});
     };
 
-    // The street tool by its hotkey, then the drag in a few moves. The pauses let frames run
-    // between the events even on a loaded machine: a press and a move in one frame would press
-    // on the moved-to cell, and a move and the release in one frame would not lay the last part.
+    // The street tool by its hotkey, then the drag in a few moves, with pauses that spread it
+    // over many frames as a player's drag is, even on a loaded machine.
     xdotool({"key", "r"});
     pause(300);
     moveTo(firstRow);
@@ -237,7 +245,7 @@ TEST(EndToEnd, StreetDraggedWithTheMouseIsSavedWithItsPrice) {
         moveTo(firstRow + (lastRow - firstRow) * i / 5.0);
         pause(300);
     }
-    // The last move's frame must run while the button is still held; give a loaded machine time.
+    // The moves are seen while the button is still held; then it comes up on the last cell.
     pause(1000);
     xdotool({"mouseup", "1"});
     pause(300);
@@ -266,6 +274,35 @@ TEST(EndToEnd, StreetDraggedWithTheMouseIsSavedWithItsPrice) {
     EXPECT_EQ(laid, wanted);
     EXPECT_EQ(b.money, a.money - static_cast<double>(kStreetCost) * static_cast<double>(laid.size()));
     EXPECT_EQ(b.buildings.size(), a.buildings.size());
+}
+
+// The pause menu's Save game clicked with the pointer moved away at once, in one burst of X
+// events that usually reaches the game within one frame: the click is the button's. Then F5,
+// which the same button names, saves under the menu too.
+TEST(EndToEnd, PauseMenuSaveClickedAndLeftAtOnceAndF5UnderTheMenuBothSave) {
+    ASSERT_TRUE(std::filesystem::exists(kXdotool)) << "xdotool is needed (scripts/install-deps.sh)";
+    PrivateDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    displayName = display.name;
+    RunningGame game;
+    ASSERT_TRUE(game.start());
+    std::map<std::string, int> g;
+    ASSERT_TRUE(focusGameWindow(g));
+
+    xdotool({"key", "Escape"});
+    pause(500);
+    // Save game, the menu's second button: its centre lies 20 UI units above the middle.
+    const float s = std::min(std::max(static_cast<float>(g["HEIGHT"]) / 720.0f, 0.75f), 2.0f);
+    const int x = g["X"] + g["WIDTH"] / 2;
+    const int y = g["Y"] + static_cast<int>(static_cast<float>(g["HEIGHT"]) / 2.0f - 20.0f * s);
+    std::filesystem::remove(game.savePath);
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1", "mousemove", std::to_string(x),
+             std::to_string(g["Y"] + g["HEIGHT"] - 40)});
+    for (int i = 0; i < 250 && !std::filesystem::exists(game.savePath); ++i) pause(20);
+    EXPECT_TRUE(std::filesystem::exists(game.savePath)) << "the click was lost";
+
+    EXPECT_FALSE(game.saveWithF5().empty()) << "F5 under the pause menu saved nothing";
+    EXPECT_EQ(game.stop(), 0);
 }
 
 #endif
