@@ -16,7 +16,8 @@ using namespace windows_testing;
 
 namespace {
 
-// The system's text for an error code, asked here without the code under test.
+// The system's text for an error code in the user's language, asked here without the code
+// under test.
 std::string systemText(DWORD code) {
     wchar_t buffer[1024];
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
