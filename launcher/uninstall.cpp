@@ -138,6 +138,11 @@ std::string windowsUninstallScript(const std::string& folder, const std::string*
     line("@echo off");
     // '!' in a path stays plain even where delayed expansion was switched on for every cmd.
     line("setlocal DisableDelayedExpansion");
+    // Out of whatever folder the interpreter was started in (the install folder, when the game
+    // was started from there): Windows keeps a process's current folder from being removed.
+    // The script's own folder is the temporary folder; "%~dp0" names it without this text
+    // holding its path, and after delayed expansion is off, so a '!' in it stays plain.
+    line("cd /d \"%~dp0\"");
     // The paths below are UTF-8; without this the interpreter reads them in the OEM code page
     // and misses every folder whose name is not plain ASCII.
     line("chcp 65001 >nul");

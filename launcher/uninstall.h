@@ -28,8 +28,10 @@ std::string checkedInstallFolder(const std::string& exeDir, const std::string& e
 // command early).
 bool batchQuotedPath(const std::string& path, std::string& quoted);
 
-// The Windows batch script, every line ending in CR LF. A null desktop or startMenu leaves its
-// line out, as does a shortcut path that cannot be carried; empty when the folder cannot.
+// The Windows batch script, every line ending in CR LF. It first changes to the folder it lies
+// in, so that it never holds the install folder as its current folder. A null desktop or
+// startMenu leaves its line out, as does a shortcut path that cannot be carried; empty when the
+// folder cannot.
 std::string windowsUninstallScript(const std::string& folder, const std::string* desktop,
                                    const std::string* startMenu);
 

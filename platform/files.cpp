@@ -13,6 +13,16 @@
 #endif
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+std::string absolutePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(path), ec);
+    if (ec) return path;
+    return absolute.u8string();
+}
 
 #ifdef _WIN32
 
@@ -31,6 +41,138 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 void removeFile(const std::string& path) { DeleteFileW(widenUtf8(path).c_str()); }
 
+namespace {
+
+// The system's text for an error code in the user's language, without the line end it comes
+// with; empty when the system has no text for the code.
+std::string systemMessage(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length > 0 ? narrowUtf16(buffer) : std::string();
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+}
+
+std::string failureText(DWORD code) {
+    const std::string text = systemMessage(code);
+    return text.empty() ? "Windows error " + std::to_string(code) + "." : text;
+}
+
+bool isSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool isDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+// The root of a full path, with its separator: a drive ("C:\") or a network share
+// ("\\server\share\"), also in their long-path forms ("\\?\C:\", "\\?\UNC\server\share\").
+struct PathRoot {
+    size_t length = 0;  // 0: the path has no root of these kinds
+    bool drive = false;
+};
+
+PathRoot pathRoot(const std::wstring& path) {
+    size_t at = 0;
+    bool share = false;
+    if (path.compare(0, 4, L"\\\\?\\") == 0) {
+        at = 4;
+        if (path.compare(4, 4, L"UNC\\") == 0) {
+            at = 8;
+            share = true;
+        }
+    } else if (path.size() >= 2 && isSlash(path[0]) && isSlash(path[1])) {
+        at = 2;
+        share = true;
+    }
+    if (share) {
+        // Past the server name and the share name.
+        for (int part = 0; part < 2; ++part) {
+            while (at < path.size() && !isSlash(path[at])) ++at;
+            if (at < path.size()) ++at;
+        }
+        return PathRoot{at, false};
+    }
+    if (path.size() >= at + 2 && isDriveLetter(path[at]) && path[at + 1] == L':') {
+        at += 2;
+        if (at < path.size() && isSlash(path[at])) ++at;
+        return PathRoot{at, true};
+    }
+    return PathRoot{};
+}
+
+}  // namespace
+
+bool createFolderTree(const std::string& path, std::string& errorText) {
+    std::wstring wide = widenUtf8(path);
+    for (wchar_t& c : wide) {
+        if (c == L'/') c = L'\\';
+    }
+    // The full path resolves a relative path, "." and ".." the way every later call would.
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    std::wstring full(needed > 0 ? needed : 1, L'\0');
+    const DWORD length = needed > 0 ? GetFullPathNameW(wide.c_str(), needed, &full[0], nullptr) : 0;
+    if (length == 0 || length >= needed) {
+        const DWORD code = GetLastError();
+        errorText = failureText(code);
+        return false;
+    }
+    full.resize(length);
+
+    // A missing drive or share is named at once: the folders below it cannot be created, and
+    // asking for them one by one would only report that a path was not found.
+    const PathRoot root = pathRoot(full);
+    if (root.length > 0) {
+        std::wstring rootName = full.substr(0, root.length);
+        while (!rootName.empty() && isSlash(rootName.back())) rootName.pop_back();
+        const std::wstring rootFolder = rootName + L"\\";
+        const std::string name = narrowUtf16(rootName.c_str());
+        DWORD code = ERROR_SUCCESS;
+        if (root.drive && GetDriveTypeW(rootFolder.c_str()) == DRIVE_NO_ROOT_DIR) {
+            code = ERROR_INVALID_DRIVE;
+        } else if (GetFileAttributesW(rootFolder.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            code = GetLastError();
+        }
+        if (code != ERROR_SUCCESS) {
+            const std::string text = systemMessage(code);
+            if (!text.empty()) {
+                errorText = text + " (" + name + ")";
+            } else if (code == ERROR_INVALID_DRIVE) {
+                errorText = "The drive " + name + " does not exist.";
+            } else {
+                errorText = failureText(code) + " (" + name + ")";
+            }
+            return false;
+        }
+    }
+
+    // Each level below the root in turn; an existing folder is passed, anything else in the way
+    // (a file of that name) fails with the system's reason.
+    size_t at = root.length;
+    while (at < full.size()) {
+        size_t end = at;
+        while (end < full.size() && full[end] != L'\\') ++end;
+        if (end > at) {
+            const std::wstring level = full.substr(0, end);
+            DWORD attributes = GetFileAttributesW(level.c_str());
+            if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                if (!CreateDirectoryW(level.c_str(), nullptr)) {
+                    const DWORD code = GetLastError();
+                    attributes = GetFileAttributesW(level.c_str());
+                    const bool folderNow =
+                        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+                    if (code != ERROR_ALREADY_EXISTS || !folderNow) {
+                        errorText = failureText(code);
+                        return false;
+                    }
+                }
+            }
+        }
+        at = end + 1;
+    }
+    return true;
+}
+
 const char* gameProgramFileName() { return "Vellmora.exe"; }
 
 #else
@@ -45,6 +187,14 @@ bool syncFile(std::FILE* file) {
 bool replaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 void removeFile(const std::string& path) { std::remove(path.c_str()); }
+
+bool createFolderTree(const std::string& path, std::string& errorText) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::u8path(path), error);
+    if (!error) return true;
+    errorText = error.message();
+    return false;
+}
 
 const char* gameProgramFileName() { return "Vellmora"; }
 

@@ -1,5 +1,6 @@
-// Small file-system layer: opening files by UTF-8 path, forcing written data to disk, and
-// replacing a file by another in one step. Windows and POSIX each have their own body.
+// Small file-system layer: opening files by UTF-8 path, forcing written data to disk,
+// replacing a file by another in one step, and creating a folder tree with the system's own
+// message when that fails. Windows and POSIX each have their own body.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +15,18 @@ bool syncFile(std::FILE* file);
 // Moves `from` over `to`, replacing `to` when it exists, as one step: a reader sees either the
 // old or the new file, never a partial one. True on success.
 bool replaceFile(const std::string& from, const std::string& to);
+
+// Creates the folder at `path` (UTF-8) with every missing folder above it; a folder that is
+// already there is no error, a file in its way is. False on failure, with the operating
+// system's own message in `errorText`. Windows walks the path from its root (a drive or a
+// network share) with the wide-character call and gives FormatMessageW's text, in the user's
+// language; a root that does not exist (a missing drive) is reported at once and named.
+// Elsewhere the text is strerror's.
+bool createFolderTree(const std::string& path, std::string& errorText);
+
+// The path made absolute against the current folder (UTF-8); empty stays empty, and a path that
+// cannot be resolved is returned as it is.
+std::string absolutePath(const std::string& path);
 
 // Removes a file; a missing file is no error worth reporting, so nothing is returned.
 void removeFile(const std::string& path);

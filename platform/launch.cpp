@@ -1,6 +1,20 @@
 #include "platform/launch.h"
 
+#include "platform/files.h"
 #include "platform/utf16.h"
+
+#include <filesystem>
+
+namespace {
+
+// The absolute folder a file lies in ("name" alone lies in the current folder).
+std::string folderOf(const std::string& file) {
+    std::filesystem::path folder = std::filesystem::u8path(file).parent_path();
+    if (folder.empty()) folder = ".";
+    return absolutePath(folder.u8string());
+}
+
+}  // namespace
 
 #ifdef _WIN32
 
@@ -10,19 +24,29 @@
 #include <windows.h>
 #include <shellapi.h>
 
+namespace {
+
 // The wide form of the shell call, so that folders with non-ASCII names (a user profile named
-// in any language) reach the shell intact from our UTF-8 paths.
-bool shellOpenPath(const std::string& path, bool hidden) {
-    const HINSTANCE result =
-        ShellExecuteW(nullptr, L"open", widenUtf8(path).c_str(), nullptr, nullptr, hidden ? SW_HIDE : SW_SHOWNORMAL);
+// in any language) reach the shell intact from our UTF-8 paths. An empty folder leaves the
+// started program in ours.
+bool shellExecuteOpen(const std::string& path, bool hidden, const std::string& folder) {
+    const std::wstring directory = widenUtf8(folder);
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", widenUtf8(path).c_str(), nullptr,
+                                           directory.empty() ? nullptr : directory.c_str(),
+                                           hidden ? SW_HIDE : SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
+
+}  // namespace
+
+bool shellOpenPath(const std::string& path, bool hidden) { return shellExecuteOpen(path, hidden, std::string()); }
 
 bool startProgramFile(const std::string& path) { return shellOpenPath(path, false); }
 
 bool startUninstallScript(const std::string& scriptPath, const std::vector<std::string>&, int64_t* processId) {
     if (processId) *processId = 0;
-    return shellOpenPath(scriptPath, true);
+    // Absolute: the shell would look for a relative name in the folder it is given.
+    return shellExecuteOpen(absolutePath(scriptPath), true, folderOf(scriptPath));
 }
 
 #else
@@ -41,9 +65,10 @@ extern char** environ;
 namespace {
 
 // Starts `program` with argv = { argv0, arguments... } and the game's environment, standard
-// streams on /dev/null, default signal handling and an empty signal mask, in a new session.
+// streams on /dev/null, default signal handling and an empty signal mask, in a new session;
+// in `folder` when it is not empty.
 bool spawnDetached(const std::string& program, bool searchPath, const std::string& argv0,
-                   const std::vector<std::string>& arguments, int64_t* processId) {
+                   const std::vector<std::string>& arguments, const std::string& folder, int64_t* processId) {
     std::vector<std::string> words;
     words.reserve(arguments.size() + 1);
     words.push_back(argv0);
@@ -63,6 +88,11 @@ bool spawnDetached(const std::string& program, bool searchPath, const std::strin
     for (int fd = 0; fd <= 2; ++fd) {
         ready = ready && posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0) == 0;
     }
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 29))
+    if (!folder.empty()) ready = ready && posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) == 0;
+#else
+    (void)folder;
+#endif
     sigset_t noSignals, allSignals;
     sigemptyset(&noSignals);
     sigfillset(&allSignals);
@@ -102,20 +132,21 @@ bool spawnDetached(const std::string& program, bool searchPath, const std::strin
 bool shellOpenPath(const std::string& path, bool) {
     // A path beginning with '-' would read as an option; hand over a form that cannot.
     const std::string argument = (!path.empty() && path[0] == '-') ? "./" + path : path;
-    return spawnDetached("xdg-open", true, "xdg-open", {argument}, nullptr);
+    return spawnDetached("xdg-open", true, "xdg-open", {argument}, std::string(), nullptr);
 }
 
 bool startProgramFile(const std::string& path) {
     if (chmod(path.c_str(), 0700) != 0) return false;
-    return spawnDetached(path, false, path, {}, nullptr);
+    return spawnDetached(path, false, path, {}, std::string(), nullptr);
 }
 
 bool startUninstallScript(const std::string& scriptPath, const std::vector<std::string>& arguments,
                           int64_t* processId) {
+    // Absolute, as the script starts in its own folder and deletes itself by this name.
     std::vector<std::string> words;
-    words.push_back(scriptPath);
+    words.push_back(absolutePath(scriptPath));
     words.insert(words.end(), arguments.begin(), arguments.end());
-    return spawnDetached("/bin/sh", false, "sh", words, processId);
+    return spawnDetached("/bin/sh", false, "sh", words, folderOf(scriptPath), processId);
 }
 
 #endif

@@ -18,11 +18,13 @@ bool shellOpenPath(const std::string& path, bool hidden);
 // directly, in a session of its own.
 bool startProgramFile(const std::string& path);
 
-// Starts the uninstall script, hidden and detached, without waiting. Windows: the shell's
-// "open" of the batch file (the command interpreter runs it); `arguments` is not used, as the
-// script names its paths itself. Elsewhere: /bin/sh runs the script with `arguments` as its
-// positional parameters, in a session of its own with its standard streams on /dev/null.
-// *processId receives the script's process id where there is one, and the caller then waits
-// for it; otherwise the process is reaped in the background.
+// Starts the uninstall script, hidden and detached, without waiting, with the folder the script
+// lies in as its current folder: started without one it would inherit the game's, often the
+// install folder, and Windows does not let a folder go while a process has it as its current
+// folder. Windows: the shell's "open" of the batch file (the command interpreter runs it);
+// `arguments` is not used, as the script names its paths itself. Elsewhere: /bin/sh runs the
+// script with `arguments` as its positional parameters, in a session of its own with its
+// standard streams on /dev/null. *processId receives the script's process id where there is
+// one, and the caller then waits for it; otherwise the process is reaped in the background.
 bool startUninstallScript(const std::string& scriptPath, const std::vector<std::string>& arguments,
                           int64_t* processId = nullptr);

@@ -1,8 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/files.h"
 #include "platform/utf16.h"
-
-#include <filesystem>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -56,14 +55,6 @@ std::string windowsCommandLine(const std::string& programPath, const std::vector
 }
 
 namespace {
-
-std::string absolutePath(const std::string& path) {
-    if (path.empty()) return path;
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::u8path(path), ec);
-    if (ec) return path;
-    return absolute.u8string();
-}
 
 #ifdef _WIN32
 

@@ -147,11 +147,9 @@ void startInstall(InstallState& state) {
     }
     state.installStarted = 1;
     state.errorMessage.clear();
-    std::error_code ec;
-    fs::create_directories(fsPath(state.installDir), ec);
-    if (ec) {
-        state.errorMessage =
-            std::string(tr(TextId::cannotCreateFolder)) + "\n" + state.installDir + "\n\n" + ec.message();
+    std::string reason;
+    if (!createFolderTree(state.installDir, reason)) {
+        state.errorMessage = std::string(tr(TextId::cannotCreateFolder)) + "\n" + state.installDir + "\n\n" + reason;
         state.page = SetupPage::failed;
         return;
     }

@@ -56,6 +56,7 @@ TEST(WindowsUninstall, ScriptLinesAndLineEnds) {
     const std::vector<std::string> expected = {
         "@echo off",
         "setlocal DisableDelayedExpansion",
+        "cd /d \"%~dp0\"",
         "chcp 65001 >nul",
         "set n=0",
         ":wait",
@@ -85,15 +86,15 @@ TEST(WindowsUninstall, ScriptLinesAndLineEnds) {
     // Shortcut lines only for the paths that were built; desktop first.
     std::vector<std::string> lines = crlfLines(windowsUninstallScript("C:\\Games\\Vellmora", nullptr, &menu));
     ASSERT_EQ(lines.size(), expected.size() - 1);
-    EXPECT_EQ(lines[11], "del /q \"" + menu + "\" >nul 2>&1");
+    EXPECT_EQ(lines[12], "del /q \"" + menu + "\" >nul 2>&1");
     lines = crlfLines(windowsUninstallScript("C:\\Games\\Vellmora", &desktop, nullptr));
     ASSERT_EQ(lines.size(), expected.size() - 1);
-    EXPECT_EQ(lines[11], "del /q \"" + desktop + "\" >nul 2>&1");
+    EXPECT_EQ(lines[12], "del /q \"" + desktop + "\" >nul 2>&1");
     EXPECT_EQ(crlfLines(windowsUninstallScript("C:\\Games\\Vellmora", nullptr, nullptr)).size(), expected.size() - 2);
     // An empty variable still gives a path (rooted at the current drive).
     const std::string rooted = toWindowsPath(std::string() + "/Desktop/Vellmora.lnk");
     lines = crlfLines(windowsUninstallScript("C:\\Games\\Vellmora", &rooted, nullptr));
-    EXPECT_EQ(lines[11], "del /q \"\\Desktop\\Vellmora.lnk\" >nul 2>&1");
+    EXPECT_EQ(lines[12], "del /q \"\\Desktop\\Vellmora.lnk\" >nul 2>&1");
 }
 
 TEST(WindowsUninstall, PathsAreQuotedForTheCommandInterpreter) {
@@ -127,8 +128,8 @@ TEST(WindowsUninstall, PathsAreQuotedForTheCommandInterpreter) {
     const std::string bad = "C:\\Users\\x\ny\\Desktop\\Vellmora.lnk";
     const std::string menu = "C:\\M\\Vellmora.lnk";
     const std::vector<std::string> lines = crlfLines(windowsUninstallScript("C:\\G\\Vellmora", &bad, &menu));
-    ASSERT_EQ(lines.size(), 13u);
-    EXPECT_EQ(lines[11], "del /q \"C:\\M\\Vellmora.lnk\" >nul 2>&1");
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[12], "del /q \"C:\\M\\Vellmora.lnk\" >nul 2>&1");
 }
 
 // ---------------------------------------------------------------- the POSIX uninstaller

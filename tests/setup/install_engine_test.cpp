@@ -221,9 +221,9 @@ TEST_F(InstallEngine, AFolderThatCannotBeCreatedFailsWithTheSystemReason) {
     startInstall(state);
     EXPECT_EQ(state.page, SetupPage::failed);
     EXPECT_EQ(state.installStarted, 1);
-    const std::string head = std::string("Could not create the folder:\n") + state.installDir + "\n\n";
-    ASSERT_EQ(state.errorMessage.compare(0, head.size(), head), 0) << state.errorMessage;
-    EXPECT_GT(state.errorMessage.size(), head.size());  // the system's reason follows
+    // The system's own reason follows the folder.
+    EXPECT_EQ(state.errorMessage,
+              std::string("Could not create the folder:\n") + state.installDir + "\n\n" + std::strerror(ENOTDIR));
 }
 
 TEST_F(InstallEngine, TenMebibytesTakeFourFramesOfThreeThreeThreeAndOne) {

@@ -2,12 +2,15 @@
 // interpreter, and shortcuts through PowerShell.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "game/app.h"
 #include "launcher/uninstall.h"
 #include "platform/files.h"
 #include "platform/launch.h"
@@ -175,6 +178,116 @@ TEST(UninstallScript, RemovesExactlyTheFolderWithNonAsciiLettersInItsPath) {
     EXPECT_FALSE(exists(tree.menu));
     EXPECT_FALSE(exists(tree.desktop));
     tree.expectTheRestKept();
+}
+
+// Environment variables set for one test, in the C runtime's copy (which the game reads) and
+// the system's; the old values come back at the end.
+struct ScopedVariables {
+    std::vector<std::pair<std::wstring, std::wstring>> saved;
+    void set(const wchar_t* name, const std::string& value) {
+        const wchar_t* old = _wgetenv(name);
+        saved.emplace_back(name, old ? old : L"");
+        _wputenv_s(name, wide(value).c_str());
+    }
+    ~ScopedVariables() {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) _wputenv_s(it->first.c_str(), it->second.c_str());
+    }
+};
+
+std::string currentFolder() {
+    wchar_t folder[32768];
+    const DWORD n = GetCurrentDirectoryW(32768, folder);
+    return utf8(std::wstring(folder, n));
+}
+
+// The command interpreter leaves a moment after its last line; the folder it ran in can be
+// removed only then.
+void removeWhenReleased(const std::string& folder) {
+    for (int i = 0; i < 100 && !removeTree(folder); ++i) Sleep(50);
+}
+
+// An installed game in a temporary user's folders, with both shortcuts and the uninstall
+// script's temporary folder.
+struct InstalledGame {
+    TempFolder dir;
+    std::string install = dir.file("Programs\\Vellmora");
+    std::string temp = dir.file("Temp");
+    std::string desktop = dir.file("profile\\Desktop\\Vellmora.lnk");
+    std::string menu = dir.file("roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Vellmora.lnk");
+    ScopedVariables variables;
+    App app;
+    InstalledGame() {
+        for (const char* folder : {"Programs", "Programs\\Vellmora", "Programs\\Vellmora\\data", "Temp", "profile",
+                                   "profile\\Desktop", "roaming", "roaming\\Microsoft", "roaming\\Microsoft\\Windows",
+                                   "roaming\\Microsoft\\Windows\\Start Menu",
+                                   "roaming\\Microsoft\\Windows\\Start Menu\\Programs", "prefs"}) {
+            EXPECT_TRUE(makeFolder(dir.file(folder))) << folder;
+        }
+        EXPECT_TRUE(writeWide(install + "\\Vellmora.exe", "game") && writeWide(install + "\\data\\music1.mp3", "m") &&
+                    writeWide(desktop, "link") && writeWide(menu, "link") &&
+                    writeWide(dir.file("profile\\Desktop\\Other.lnk"), "link"));
+        variables.set(L"TEMP", temp);
+        variables.set(L"USERPROFILE", dir.file("profile"));
+        variables.set(L"APPDATA", dir.file("roaming"));
+        app.exeDir = install + "\\";
+        app.exePath = install + "\\Vellmora.exe";
+        app.prefDir = dir.file("prefs") + "\\";
+    }
+    ~InstalledGame() { removeWhenReleased(temp); }
+    std::string script() const { return temp + "\\vellmora-uninstall.cmd"; }
+};
+
+// Started the normal way (the done page, a shortcut, a double-click), the game runs in its
+// install folder; a process's current folder cannot be removed on Windows, and Wine keeps that
+// rule too. The uninstall must not pass that folder on to its script: the folder and both
+// shortcuts go within seconds of the game's end, not after the script's two minutes of retries.
+TEST(UninstallGame, RemovesTheFolderAndBothShortcutsWhenTheGameRanInIt) {
+    InstalledGame game;
+    const std::string previous = currentFolder();
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(game.install).c_str()));
+    const auto started = std::chrono::steady_clock::now();
+    uninstallGame(game.app);
+    // The game ends here: its own hold on the folder goes with it.
+    SetCurrentDirectoryW(wide(previous).c_str());
+    ASSERT_EQ(game.app.quitRequested, 1);
+    EXPECT_TRUE(waitFor(game.install, false, 10)) << "the install folder is still there";
+    EXPECT_TRUE(waitFor(game.menu, false, 5));
+    EXPECT_FALSE(exists(game.desktop));
+    std::printf("Folder and shortcuts gone %.1f s after the uninstall started.\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    EXPECT_TRUE(isFolder(game.dir.file("Programs")));
+    EXPECT_EQ(readWide(game.dir.file("profile\\Desktop\\Other.lnk")), "link");
+}
+
+// The script itself leaves the folder it was started in: run by a command interpreter whose
+// current folder is the install folder, it still removes it.
+TEST(UninstallGame, TheScriptLeavesTheFolderItWasStartedIn) {
+    InstalledGame game;
+    const std::string script = windowsUninstallScript(game.install, &game.desktop, &game.menu);
+    ASSERT_TRUE(writeWide(game.script(), script));
+    wchar_t system[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(system, MAX_PATH);
+    const std::string cmd = utf8(std::wstring(system, n)) + "\\cmd.exe";
+    ASSERT_TRUE(startProgram(cmd, {"/c", game.script()}, game.install));
+    EXPECT_TRUE(waitFor(game.install, false, 10)) << "the install folder is still there";
+    EXPECT_TRUE(waitFor(game.menu, false, 5));
+}
+
+// And the shell call starts the script in the script's own folder, whatever folder the caller
+// is in.
+TEST(UninstallGame, TheScriptStartsInItsOwnFolder) {
+    InstalledGame game;
+    const std::string report = game.temp + "\\where.txt";
+    ASSERT_TRUE(writeWide(game.script(), "@cd > where.txt\r\n"));
+    const std::string previous = currentFolder();
+    ASSERT_TRUE(SetCurrentDirectoryW(wide(game.install).c_str()));
+    const bool started = startUninstallScript(game.script(), {});
+    SetCurrentDirectoryW(wide(previous).c_str());
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(waitFor(report, true, 10));
+    Sleep(200);
+    EXPECT_EQ(readWide(report), game.temp + "\r\n");
+    EXPECT_FALSE(exists(game.install + "\\where.txt"));
 }
 
 // Wine ships no Windows PowerShell (its powershell.exe is a stub that runs nothing), so no
