@@ -11,6 +11,7 @@
 #include "foundation/logo.h"
 #include "foundation/text_renderer.h"
 #include "foundation/widgets.h"
+#include "platform/program_file.h"
 #include "platform/user_folders.h"
 #include "setup/wizard_widgets.h"
 
@@ -498,6 +499,7 @@ int setupMain() {
         char* base = SDL_GetBasePath();
         state.sourceDir = base ? base : "./";
         SDL_free(base);
+        state.programPath = runningProgramPath();
         state.locationChoices = installLocationChoices();
         state.locationIndex = 0;
         state.installDir = state.locationChoices[0];
