@@ -448,6 +448,12 @@ WizardOutcome drawSetupFrame(UiContext& ui, InstallState& state, const WizardFra
 int setupMain() {
     // The program has its own entry point rather than SDL's, on every platform.
     SDL_SetMainReady();
+    // On Windows the window is sized in the display's scaled points: the fixed 960 x 600 window
+    // grows with the display's scale, and its drawable, in real pixels, sets the layout's scale,
+    // so the wizard is sharp and of the same size at 100 % and at 150 %. (The program is per-monitor
+    // DPI aware through its manifest as well; other systems ignore these hints.)
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
 
     const char* languageCode = std::getenv("ZR_LANG");
