@@ -2,7 +2,7 @@
 // chunks (a setup program of a few megabytes is hashed once per download), and the game-file
 // listing the launcher builds on request.
 #include "launcher/launcher_screen.h"
-#include "launcher/sha256.h"
+#include "platform/sha256.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,8 @@
 # The files that ship beside the two programs: the music (which the game reads from its own
 # folder) and the two texts. They are copied next to the built programs, so a built game plays
 # its music and a built setup program finds the complete file set it installs, and they are
-# installed with the programs into one flat folder, the layout the setup program copies from:
+# installed with the programs into one flat folder, the layout the setup program copies from
+# (and, once installed, carries inside itself):
 #
 #   cmake --install build/release --prefix out/package      (scripts/package.sh does this)
 
@@ -61,5 +62,25 @@ if(vellmora_programs)
         install(FILES "$<TARGET_FILE:${library}>" DESTINATION .)
       endif()
     endforeach()
+  endif()
+
+  # A release setup program carries the file set it installs, so that it installs from wherever
+  # it lies alone (the update's download in the temporary folder, a file taken out of a zip).
+  # Once everything above is in the install folder (the programs stripped under --strip), the
+  # packing tool rewrites the installed setup program to carry exactly the files beside it.
+  if(TARGET Vellmora AND TARGET Vellmora-setup AND VELLMORA_PACK_SETUP)
+    if(WIN32)
+      set(file_set windows)
+    else()
+      set(file_set posix)
+    endif()
+    install(CODE "
+      execute_process(COMMAND [==[${VELLMORA_PACK_SETUP}]==] ${file_set}
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\" [==[$<TARGET_FILE_NAME:Vellmora-setup>]==]
+        RESULT_VARIABLE packed)
+      if(NOT packed EQUAL 0)
+        message(FATAL_ERROR \"The setup program could not be packed with its file set\")
+      endif()
+      message(STATUS \"Packed the file set into $<TARGET_FILE_NAME:Vellmora-setup>\")")
   endif()
 endif()

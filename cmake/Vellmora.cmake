@@ -43,3 +43,15 @@ endfunction()
 if(MINGW)
   target_link_options(vellmora_options INTERFACE -static)
 endif()
+
+# vellmora_handover_port(system out): the loopback port of the update hand-over test's game
+# (tests/CMakeLists.txt). The manifest address is fixed when that game is built, so the port is
+# too; it differs between source trees and between the Linux and the Windows build, so that test
+# runs of several checkouts on one machine, and the two builds' tests, do not meet. 20000-29999
+# lies below the ports the system hands out for outgoing connections.
+function(vellmora_handover_port system out)
+  string(SHA256 digest "${PROJECT_SOURCE_DIR}|${system}")
+  string(SUBSTRING "${digest}" 0 4 hex)
+  math(EXPR port "20000 + 0x${hex} % 10000")
+  set(${out} ${port} PARENT_SCOPE)
+endfunction()

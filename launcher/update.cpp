@@ -1,7 +1,7 @@
 #include "launcher/update.h"
 
 #include "game/app.h"
-#include "launcher/sha256.h"
+#include "platform/sha256.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/launch.h"
@@ -11,10 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-
-#ifndef VELLMORA_UPDATE_MANIFEST_URL
-#define VELLMORA_UPDATE_MANIFEST_URL ""
-#endif
 
 namespace {
 
@@ -49,11 +45,6 @@ HttpGetOptions jobLimits(const UpdateJob& job) {
 }
 
 }  // namespace
-
-const std::string& updateManifestAddress() {
-    static const std::string address = VELLMORA_UPDATE_MANIFEST_URL;
-    return address;
-}
 
 const char* updateDownloadFileName() {
 #ifdef _WIN32

@@ -5,7 +5,10 @@
 #
 # Sets up what is missing (scripts/install-deps.sh: the MinGW-w64 cross compiler and Wine through
 # apt, the minimp3 header), and SDL2, FreeType and SDL2_ttf cross-built from Debian's own
-# source packages of the versions the Linux build uses (apt's source download checks them).
+# source packages of the versions the Linux build uses (apt's source download checks them):
+# shared for the game, which ships "SDL2.dll" and "SDL2_ttf.dll", and static for the setup
+# program, which must start with nothing beside it. The setup program in the package carries
+# the eight files inside itself (packed by the install step), so it also installs alone.
 # The source index goes into a private apt state below third_party/windows/, so the machine's
 # apt configuration stays as it is. The built libraries are kept in third_party/windows/prefix/
 # and are rebuilt only when a version changes.
@@ -41,7 +44,7 @@ freetype_version=$(source_version libfreetype-dev)
 ttf_version=$(source_version libsdl2-ttf-dev)
 gtest_version=$(source_version libgtest-dev)
 compiler_version=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
-wanted="sdl2 $sdl_version; freetype $freetype_version; sdl2-ttf $ttf_version; googletest $gtest_version; g++ $compiler_version"
+wanted="sdl2 $sdl_version (shared, static); freetype $freetype_version (static); sdl2-ttf $ttf_version (shared, static); googletest $gtest_version; g++ $compiler_version"
 stamp="$prefix/built-libraries.txt"
 
 if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
@@ -88,6 +91,10 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$wanted" ]; then
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   build_library sdl2-ttf "$work/sources/libsdl2-ttf" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF \
     -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
+  # The same again as a static library (SDL2_ttf::SDL2_ttf-static, on SDL2::SDL2-static and the
+  # static FreeType) for the setup program.
+  build_library sdl2-ttf-static "$work/sources/libsdl2-ttf" -DBUILD_SHARED_LIBS=OFF -DSDL2TTF_VENDORED=OFF \
+    -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
   # GoogleTest from the source Debian's libgtest-dev ships, for the Windows unit tests.
   build_library googletest /usr/src/googletest -DBUILD_GMOCK=OFF -Dgtest_force_shared_crt=ON
   printf '%s' "$wanted" >"$stamp"
@@ -119,9 +126,21 @@ if [ "$have" != "$want" ]; then
   exit 1
 fi
 # Everything the programs need is in the folder or part of Windows itself.
+imports() { x86_64-w64-mingw32-objdump -p "$package/$1" | sed -n 's/^[[:space:]]*DLL Name: //p'; }
 for program in Vellmora.exe Vellmora-setup.exe SDL2.dll SDL2_ttf.dll; do
-  if x86_64-w64-mingw32-objdump -p "$package/$program" | grep -iE 'DLL Name: (libstdc|libgcc|libwinpthread|libfreetype)'; then
+  if imports "$program" | grep -iE '^(libstdc|libgcc|libwinpthread|libfreetype)'; then
     echo "build-windows.sh: $program needs a runtime library that is not in the package" >&2
+    exit 1
+  fi
+done
+# The setup program starts with nothing beside it: no SDL library either. The game keeps its two.
+if imports Vellmora-setup.exe | grep -iE '^(SDL2|SDL2_ttf)\.dll$'; then
+  echo "build-windows.sh: Vellmora-setup.exe needs an SDL library beside it" >&2
+  exit 1
+fi
+for library in SDL2.dll SDL2_ttf.dll; do
+  if ! imports Vellmora.exe | grep -qix "$library"; then
+    echo "build-windows.sh: Vellmora.exe no longer takes $library from the package" >&2
     exit 1
   fi
 done

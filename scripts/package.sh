@@ -2,7 +2,9 @@
 # Builds the release programs and gathers the installed file set into one folder, out/package/
 # (or the folder given as the first argument): the setup program together with every file it
 # installs (the game program, the music, README.txt and LICENSE.txt), flat and with the
-# programs stripped. Run the setup program from that folder, or hand the folder on as it is.
+# programs stripped; the install step packs those files into the setup program too. Run the
+# setup program from that folder, hand the folder on as it is, or publish the setup program
+# alone (it installs what it carries).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,7 +16,7 @@ cmake --build build/release -j "$(nproc)"
 rm -rf "$package"
 cmake --install build/release --prefix "$package" --strip
 
-# The setup program refuses to run without its whole set: check the folder the same way.
+# The setup program needs its whole set beside it or inside it: check the folder.
 missing=0
 for name in Vellmora-setup Vellmora music1.mp3 music2.mp3 music3.mp3 README.txt LICENSE.txt; do
   if [ ! -s "$package/$name" ]; then

@@ -11,15 +11,8 @@
 #include "platform/process.h"
 #include "platform/shortcut.h"
 #include "platform/user_folders.h"
+#include "setup/carried_set.h"
 #include "setup/setup_wizard.h"
-
-#ifdef _WIN32
-const char* const setupFileNames[kSetupFileCount] = {"Vellmora.exe", "SDL2.dll",   "SDL2_ttf.dll", "music1.mp3",
-                                                     "music2.mp3",   "music3.mp3", "README.txt",   "LICENSE.txt"};
-#else
-const char* const setupFileNames[kSetupFileCount] = {"Vellmora",   "music1.mp3", "music2.mp3",
-                                                     "music3.mp3", "README.txt", "LICENSE.txt"};
-#endif
 
 namespace {
 
@@ -68,12 +61,18 @@ bool syncClosedFile(const std::string& path) {
 }
 
 // The installed copy keeps the source's execute bits (the game program must stay runnable) and
-// is always writable by its owner, so that installing again can overwrite it.
+// is always writable by its owner, so that installing again can overwrite it. A carried file has
+// no permissions of its own: the game program is made runnable, the other files are not.
 void copyPermissions(const InstallState& state, const SourceFile& file, const std::string& copy) {
 #ifndef _WIN32
     std::error_code ec;
-    const fs::perms source = fs::status(fsPath(joinPath(state.sourceDir, file.name)), ec).permissions();
-    if (ec) return;
+    fs::perms source = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    if (!state.fromCarriedSet) {
+        source = fs::status(fsPath(joinPath(state.sourceDir, file.name)), ec).permissions();
+        if (ec) return;
+    } else if (file.name == gameProgramFileName()) {
+        source |= fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    }
     const fs::perms wanted = (source & (fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec)) |
                              fs::perms::owner_read | fs::perms::owner_write;
@@ -114,7 +113,10 @@ std::string escapeSingleQuotes(const std::string& text) {
     return out;
 }
 
-bool scanSourceFiles(InstallState& state, std::string& missing) {
+namespace {
+
+// The files beside the setup program, measured in the order of the set.
+bool scanFilesBeside(InstallState& state, std::string& missing) {
     state.files.clear();
     state.totalBytes = 0;
     for (const char* name : setupFileNames) {
@@ -127,9 +129,39 @@ bool scanSourceFiles(InstallState& state, std::string& missing) {
             missing = name;
             return false;
         }
-        state.files.push_back(SourceFile{name, static_cast<uint64_t>(size), FileCopyStatus::waiting});
+        state.files.push_back(SourceFile{name, static_cast<uint64_t>(size), FileCopyStatus::waiting, 0});
         state.totalBytes += static_cast<uint64_t>(size);
     }
+    return true;
+}
+
+}  // namespace
+
+bool scanSourceFiles(InstallState& state, std::string& missing) {
+    state.fromCarriedSet = 0;
+    if (scanFilesBeside(state, missing)) return true;
+    // Not the whole set beside the program: a release setup program carries it inside itself.
+    // The carried set is checked whole here, before anything is installed, so that a damaged or
+    // incomplete one installs nothing.
+    CarriedSet carried;
+    const CarriedSetRead read =
+        state.programPath.empty() ? CarriedSetRead::none : readCarriedSet(state.programPath, carried);
+    if (read == CarriedSetRead::none) return false;
+    state.files.clear();
+    state.totalBytes = 0;
+    const size_t intact = read == CarriedSetRead::found
+                              ? countIntactCarriedFiles(state.programPath, carried, setupFileNames, kSetupFileCount)
+                              : 0;
+    for (size_t k = 0; k < intact; ++k) {
+        const CarriedFile& file = carried.files[k];
+        state.files.push_back(SourceFile{file.name, file.size, FileCopyStatus::waiting, file.offset});
+        state.totalBytes += file.size;
+    }
+    if (intact < kSetupFileCount) {
+        missing = setupFileNames[intact];
+        return false;
+    }
+    state.fromCarriedSet = 1;
     return true;
 }
 
@@ -165,23 +197,34 @@ void copyFilesStep(InstallState& state) {
     uint64_t budget = kCopyBudgetPerFrame;
     while (state.fileIndex < state.files.size()) {
         SourceFile& file = state.files[state.fileIndex];
+        const bool carried = state.fromCarriedSet != 0;
         if (!state.source.is_open()) {
             file.status = FileCopyStatus::copying;
             state.source.clear();
             state.destination.clear();
-            state.source.open(fsPath(joinPath(state.sourceDir, file.name)), std::ios::in | std::ios::binary);
+            // A carried file is the stretch of the setup program's own file that the scan checked.
+            state.source.open(fsPath(carried ? state.programPath : joinPath(state.sourceDir, file.name)),
+                              std::ios::in | std::ios::binary);
+            if (carried && state.source.is_open()) state.source.seekg(static_cast<std::streamoff>(file.carriedOffset));
+            state.sourceLeft = file.size;
             state.destination.open(fsPath(partPath(state, file)), std::ios::out | std::ios::binary | std::ios::trunc);
-            if (!state.source.is_open() || !state.destination.is_open()) {
+            if (!state.source.is_open() || state.source.fail() || !state.destination.is_open()) {
                 failOpenOrReplace(state, file);
                 return;
             }
         }
 
-        // Read and write in pieces until the file ends or the frame's budget is spent.
+        // Read and write in pieces until the file ends or the frame's budget is spent. A file
+        // beside the program ends where the file system says; a carried one after its size, which
+        // is then seen as a read that gives no bytes, so both close in the same frames.
         for (;;) {
-            const size_t want = static_cast<size_t>(std::min<uint64_t>(budget, kCopyReadSize));
-            state.source.read(copyBuffer, static_cast<std::streamsize>(want));
-            const std::streamsize n = state.source.gcount();
+            size_t want = static_cast<size_t>(std::min<uint64_t>(budget, kCopyReadSize));
+            if (carried) want = static_cast<size_t>(std::min<uint64_t>(want, state.sourceLeft));
+            std::streamsize n = 0;
+            if (want > 0) {
+                state.source.read(copyBuffer, static_cast<std::streamsize>(want));
+                n = state.source.gcount();
+            }
             if (n > 0) {
                 state.destination.write(copyBuffer, n);
                 if (state.destination.fail()) {
@@ -190,9 +233,14 @@ void copyFilesStep(InstallState& state) {
                 }
                 state.progressDone += static_cast<uint64_t>(n);
                 budget -= static_cast<uint64_t>(n);
+                if (carried) state.sourceLeft -= static_cast<uint64_t>(n);
             }
-            if (state.source.eof()) break;
-            if (state.source.bad() || (state.source.fail() && n < static_cast<std::streamsize>(want))) {
+            const bool atEnd = carried ? want == 0 : state.source.eof();
+            if (atEnd) break;
+            const bool readFailed = carried ? n < static_cast<std::streamsize>(want)
+                                            : state.source.bad() ||
+                                                  (state.source.fail() && n < static_cast<std::streamsize>(want));
+            if (readFailed) {
                 // The source stopped giving bytes before its end: the copy would be short, so the
                 // file is not marked done.
                 discardPart(state, file);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "setup/file_set.h"
+
 struct InstallState;
 
 enum class FileCopyStatus : int32_t {
@@ -21,28 +23,22 @@ struct SourceFile {
     std::string name;
     uint64_t size = 0;
     FileCopyStatus status = FileCopyStatus::waiting;
+    uint64_t carriedOffset = 0;  // where its bytes start inside the setup program, when carried
 };
-
-// The installed file set, copied flat from the setup program's folder; the first entry is the
-// game program, gameProgramFileName() of platform/files.h. Windows ships the game
-// with its two SDL libraries; elsewhere the game program is "Vellmora" and SDL comes from the
-// system, so the set is the program, the music and the two texts.
-#ifdef _WIN32
-constexpr size_t kSetupFileCount = 8;
-#else
-constexpr size_t kSetupFileCount = 6;
-#endif
-extern const char* const setupFileNames[kSetupFileCount];
 
 constexpr uint64_t kCopyBudgetPerFrame = 3145728;  // 3 MiB
 constexpr size_t kCopyReadSize = 65536;
 constexpr uint64_t kShortcutWeight = 1048576;      // progress units per shortcut
 constexpr const char* kShortcutDescription = "Vellmora";
 
-// Fills files and totalBytes from the files beside the setup program; false with `missing` set
-// to the first file that cannot be measured (missing, or not a regular file).
+// Fills files and totalBytes from the files beside the setup program. When any of them is
+// missing (or is not a regular file) and the setup program (programPath) carries a set, the
+// carried set is checked whole instead: every entry's name, size and SHA-256, before anything is
+// installed; when it is intact, files are those entries (fromCarriedSet). False with `missing`
+// set to the first file that is neither beside the program nor, when it carries a set, intact in
+// that set; `files` then holds the entries found before it.
 bool scanSourceFiles(InstallState& state, std::string& missing);
-// The failed page's text for a file of the set missing beside the setup program.
+// The failed page's text for a file of the set that is missing (or damaged in a carried set).
 std::string missingFilesMessage(const std::string& name);
 // Creates the install folder and starts the copy (page installing), or fails (page failed);
 // after a failed scan it fails with the scan's text and starts nothing.

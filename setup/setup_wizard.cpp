@@ -11,6 +11,7 @@
 #include "foundation/logo.h"
 #include "foundation/text_renderer.h"
 #include "foundation/widgets.h"
+#include "platform/program_file.h"
 #include "platform/user_folders.h"
 #include "setup/wizard_widgets.h"
 
@@ -447,6 +448,12 @@ WizardOutcome drawSetupFrame(UiContext& ui, InstallState& state, const WizardFra
 int setupMain() {
     // The program has its own entry point rather than SDL's, on every platform.
     SDL_SetMainReady();
+    // On Windows the window is sized in the display's scaled points: the fixed 960 x 600 window
+    // grows with the display's scale, and its drawable, in real pixels, sets the layout's scale,
+    // so the wizard is sharp and of the same size at 100 % and at 150 %. (The program is per-monitor
+    // DPI aware through its manifest as well; other systems ignore these hints.)
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
 
     const char* languageCode = std::getenv("ZR_LANG");
@@ -498,6 +505,7 @@ int setupMain() {
         char* base = SDL_GetBasePath();
         state.sourceDir = base ? base : "./";
         SDL_free(base);
+        state.programPath = runningProgramPath();
         state.locationChoices = installLocationChoices();
         state.locationIndex = 0;
         state.installDir = state.locationChoices[0];

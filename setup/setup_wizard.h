@@ -79,18 +79,21 @@ struct InstallState {
     std::vector<std::string> locationChoices;
     int32_t locationIndex = 0;
     std::string sourceDir;
+    std::string programPath;  // the setup program's own file, which may carry the file set
     std::string installDir;  // always a copy of locationChoices[locationIndex]
     std::string errorMessage;  // paragraphs separated by '\n'
     float licenseScroll = 0.0f;
     uint8_t installStarted = 0;
     uint8_t shortcutsDone = 0;
     std::vector<SourceFile> files;
+    uint8_t fromCarriedSet = 0;  // files are copied from the set inside programPath
     uint64_t totalBytes = 0;
     uint64_t progressTotal = 0;
     uint64_t progressDone = 0;
     uint64_t fileIndex = 0;
     int32_t shortcutIndex = 0;
     int32_t shortcutCount = 0;
+    uint64_t sourceLeft = 0;  // bytes of the carried file being copied still to read
     std::ifstream source;
     std::ofstream destination;
 };

@@ -7,6 +7,7 @@
 #include "game/gameplay.h"
 #include "game/tools.h"
 #include "tests/support/test_support.h"
+#include "tests/support/x_display.h"
 
 #include <gtest/gtest.h>
 
@@ -35,63 +36,16 @@ namespace {
 using testing_support::RunResult;
 using testing_support::TempDir;
 
-const char* const kXdotool = "/usr/bin/xdotool";
-const char* const kXvfb = "/usr/bin/Xvfb";
+using testing_support::kXdotool;
+// A display of this test's own: the other GL tests' windows, which share the test run's
+// display, can neither take the keyboard focus nor lie over the game under the pointer.
+using testing_support::PrivateDisplay;
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// A display of this test's own: the other GL tests' windows, which share the test run's
-// display, can neither take the keyboard focus nor lie over the game under the pointer.
-struct PrivateDisplay {
-    pid_t pid = 0;
-    std::string name;  // ":N"
-
-    bool start() {
-        // Both ends close on exec; the child gets its own copy of the write end as descriptor 9.
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 9);
-        std::vector<std::string> args{kXvfb, "-displayfd", "9", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc = posix_spawn(&pid, kXvfb, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            pid = 0;
-            close(fds[0]);
-            return false;
-        }
-        // Xvfb writes the display number it chose, then a line feed, once it accepts clients.
-        std::string number;
-        char ch = 0;
-        while (read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        close(fds[0]);
-        if (number.empty()) return false;
-        name = ":" + number;
-        return true;
-    }
-    ~PrivateDisplay() {
-        if (pid == 0) return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-};
-
 std::string displayName;  // the private display every program of the test uses
 
-RunResult xdotool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{kXdotool};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return testing_support::runProgram(argv, {"DISPLAY=" + displayName}, {}, 20);
-}
+RunResult xdotool(const std::vector<std::string>& args) { return testing_support::xdotool(displayName, args); }
 
 // The game, running in the background with its own home folders.
 struct RunningGame {

@@ -1,4 +1,5 @@
-// A tiny HTTP/1.0 server on 127.0.0.1 with a port the system picks, for the update tests. It
+// A tiny HTTP/1.0 server on 127.0.0.1 with a port the system picks (or a given one, for a game
+// built with a fixed manifest address), for the update tests. It
 // serves fixed answers by path, one connection at a time, and can stall or drip mid-body. It only ever
 // listens on the loopback address and stops (and joins its thread) when it goes away; a stalled
 // answer waits at most until then. The same server runs in the Windows unit tests, on Winsock.
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -67,13 +69,19 @@ struct HttpAnswer {
 
 class TestHttpServer {
 public:
-    TestHttpServer() {
+    explicit TestHttpServer(int fixedPort = 0) {
         if (!startSockets()) return;
         listener = socket(AF_INET, SOCK_STREAM | kCloseOnExec, 0);
+#ifndef _WIN32
+        // A fixed port is taken again by the next run at once, even while the connections of an
+        // earlier one linger (on Linux this never lets two servers listen on one port).
+        const int reuse = 1;
+        if (fixedPort != 0 && listener != kNoSocket) setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof(reuse));
+#endif
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = 0;
+        address.sin_port = htons(static_cast<uint16_t>(fixedPort));
         socklen_t length = sizeof(address);
         if (listener == kNoSocket || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
             listen(listener, 8) != 0 || getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {

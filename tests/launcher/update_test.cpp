@@ -1,5 +1,5 @@
 #include "game/app.h"
-#include "launcher/sha256.h"
+#include "platform/sha256.h"
 #include "launcher/update.h"
 #include "platform/http.h"
 #include "platform/temp_folder.h"

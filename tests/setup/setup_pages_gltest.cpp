@@ -10,11 +10,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/text_renderer.h"
 #include "platform/files.h"
+#include "setup/carried_set.h"
 #include "setup/install_engine.h"
 #include "setup/setup_wizard.h"
 #include "tests/setup/setup_test_support.h"
@@ -267,6 +269,40 @@ TEST_F(SetupPages, AStagedInstallPageAfterAFailedScanShowsTheFailedPageAndCopies
     expectButtons(img, false, false, &kPrimaryBody);
     EXPECT_GT(headingPixels(img, SetupPalette::failedRed), 150);
     EXPECT_FALSE(fs::exists(home.data + "/games/Vellmora"));
+}
+
+// The program reads the set it carries from its own file: packed with the fixture's files and
+// started alone in another folder, it installs them; with one carried byte damaged it shows the
+// failed page, even staged straight onto the install page, and installs nothing.
+TEST_F(SetupPages, AloneTheProgramInstallsTheSetItCarriesAndNothingOfADamagedOne) {
+    const std::string alone = home.root.file("alone");
+    fs::create_directories(alone);
+    const std::vector<std::string> names(std::begin(setupFileNames), std::end(setupFileNames));
+    std::string error;
+    ASSERT_TRUE(writeCarryingProgram(program, sourceDir, names, alone + "/Vellmora-setup", error)) << error;
+    CarriedSet set;
+    ASSERT_EQ(readCarriedSet(alone + "/Vellmora-setup", set), CarriedSetRead::found);
+    std::string damaged = readFile(alone + "/Vellmora-setup");
+    damaged[static_cast<size_t>(set.files[3].offset + 100)] ^= 0x01;
+    fs::create_directories(alone + "-damaged");
+    writeFile(alone + "-damaged/Vellmora-setup", damaged);
+    chmod((alone + "-damaged/Vellmora-setup").c_str(), 0755);
+
+    program = alone + "-damaged/Vellmora-setup";
+    const BmpImage failed = shoot({"ZR_SETUP_PAGE=3", "ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "damaged.bmp");
+    ASSERT_TRUE(failed.ok());
+    expectButtons(failed, false, false, &kPrimaryBody);
+    EXPECT_GT(headingPixels(failed, SetupPalette::failedRed), 150);
+    EXPECT_FALSE(fs::exists(home.data + "/games/Vellmora"));
+
+    program = alone + "/Vellmora-setup";
+    const BmpImage done = shoot({"ZR_SETUP_PAGE=3", "ZR_FRAMES=6", "ZR_LANG=en"}, nullptr, "carried.bmp");
+    ASSERT_TRUE(done.ok());
+    expectSteps(done, 4);
+    EXPECT_GT(headingPixels(done, SetupPalette::accent), 150);
+    for (const char* name : setupFileNames) {
+        EXPECT_EQ(readFile(home.data + "/games/Vellmora/" + name), readFile(sourceDir + "/" + name)) << name;
+    }
 }
 
 TEST_F(SetupPages, AFolderThatCannotBeMadeShowsTheFailedPageWithBack) {

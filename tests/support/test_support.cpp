@@ -87,12 +87,10 @@ std::string slurp(const std::string& path) {
 }
 }  // namespace
 
-RunResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                     const std::vector<std::string>& unsetNames, int timeoutSeconds) {
-    RunResult result;
-    TempDir capture;
-    const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
+BackgroundProgram::~BackgroundProgram() { stop(); }
 
+bool BackgroundProgram::start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                              const std::vector<std::string>& unsetNames) {
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
@@ -110,33 +108,54 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::vector<std
     for (std::string& s : argCopy) args.push_back(s.data());
     args.push_back(nullptr);
 
+    const std::string outPath = capture.file("stdout"), errPath = capture.file("stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    pid_t child = 0;
+    const int rc = posix_spawn(&child, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return result;
+    if (rc != 0) return false;
+    pid = child;
+    return true;
+}
 
+int BackgroundProgram::wait(int timeoutSeconds) {
+    if (pid == 0) return exitCode;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     int status = 0;
     for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            result.out = slurp(outPath);
-            result.err = slurp(errPath) + "\n[killed after time-out]";
-            return result;
-        }
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = slurp(outPath);
-    result.err = slurp(errPath);
+    pid = 0;
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return exitCode;
+}
+
+void BackgroundProgram::stop() {
+    if (pid == 0) return;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = 0;
+}
+
+std::string BackgroundProgram::out() const { return slurp(capture.file("stdout")); }
+std::string BackgroundProgram::err() const { return slurp(capture.file("stderr")); }
+
+RunResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                     const std::vector<std::string>& unsetNames, int timeoutSeconds) {
+    RunResult result;
+    BackgroundProgram program;
+    if (!program.start(argv, env, unsetNames)) return result;
+    result.exitCode = program.wait(timeoutSeconds);
+    if (result.exitCode == -1) program.stop();
+    result.out = program.out();
+    result.err = program.err() + (result.exitCode == -1 ? "\n[killed after time-out]" : "");
     return result;
 }
 

@@ -39,6 +39,29 @@ struct RunResult {
     std::string out;
     std::string err;
 };
+// A program running in the background with its standard output and error in files; killed
+// when the object goes away while it still runs.
+struct BackgroundProgram {
+    BackgroundProgram() = default;
+    ~BackgroundProgram();
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+    // Starts argv (argv[0] a path) with the test's environment plus `env` entries ("NAME=value"),
+    // minus the variables named in unsetNames.
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const std::vector<std::string>& unsetNames);
+    // Waits up to timeoutSeconds for it to end: its exit status (128 + signal when a signal
+    // ended it), or -1 when it still runs.
+    int wait(int timeoutSeconds);
+    void stop();  // kills it (SIGKILL) and collects it
+    std::string out() const;
+    std::string err() const;
+
+    int pid = 0;  // 0 once it has ended or was never started
+    int exitCode = -1;
+    TempDir capture;
+};
+
 // Runs argv (argv[0] a path) with the test's environment plus `env` entries ("NAME=value"),
 // minus the variables named in unsetNames, killed after timeoutSeconds.
 RunResult runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "launcher/sha256.h"
+#include "platform/sha256.h"
 #include "launcher/update.h"
 #include "platform/http.h"
 #include "tests/launcher/test_http_server.h"

@@ -17,111 +17,11 @@
 #include <vector>
 
 #include "tests/support/test_support.h"
+#include "tests/wine/wine_support.h"
 
-namespace fs = std::filesystem;
-using testing_support::BmpImage;
-using testing_support::RunResult;
-using testing_support::TempDir;
+using namespace wine_testing;
 
 namespace {
-
-struct Rect {
-    int x, y, w, h;
-};
-
-std::string envText(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-// Runs a Windows program under Wine. SDL's Linux driver choices would make the Windows SDL
-// fail, and the staging variables of the caller's own environment must not leak in.
-RunResult runWine(const std::string& program, std::vector<std::string> env, const std::string& prefix,
-                  int timeoutSeconds = 120) {
-    env.push_back("WINEPREFIX=" + prefix);
-    env.push_back("WINEDEBUG=-all");
-    std::vector<std::string> unset = {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER"};
-    for (const char* name : {"ZR_DEMO", "ZR_STATE", "ZR_SHOT", "ZR_FRAMES", "ZR_SETTINGS", "ZR_LANG", "ZR_SETUP_PAGE"}) {
-        bool given = false;
-        for (const std::string& e : env) given = given || e.rfind(std::string(name) + "=", 0) == 0;
-        if (!given) unset.push_back(name);
-    }
-    return testing_support::runProgram({VELLMORA_WINE, program}, env, unset, timeoutSeconds);
-}
-
-RunResult runLinux(const std::string& program, const TempDir& home, std::vector<std::string> env) {
-    env.push_back("HOME=" + home.path());
-    env.push_back("XDG_DATA_HOME=" + home.file("data"));
-    env.push_back("XDG_CONFIG_HOME=" + home.file("config"));
-    env.push_back("SDL_VIDEODRIVER=x11");
-    env.push_back("SDL_AUDIODRIVER=dummy");
-    std::vector<std::string> unset;
-    for (const char* name : {"ZR_DEMO", "ZR_STATE", "ZR_FRAMES", "ZR_SETTINGS", "ZR_LANG", "ZR_SETUP_PAGE"}) {
-        bool given = false;
-        for (const std::string& e : env) given = given || e.rfind(std::string(name) + "=", 0) == 0;
-        if (!given) unset.push_back(name);
-    }
-    return testing_support::runProgram({program}, env, unset, 120);
-}
-
-bool close(const unsigned char* p, const unsigned char* q) {
-    return std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) <= 48;
-}
-
-// The share of the region's pixels in `a` that have no close colour in `b` within one pixel
-// of the same place, taken both ways: a glyph edge that falls one pixel over (the Linux SDL_ttf
-// shapes with HarfBuzz, the Windows one does not) counts as a match, a missing or recoloured
-// element does not.
-double differingShare(const BmpImage& a, const BmpImage& b, const Rect& r) {
-    auto oneWay = [&r](const BmpImage& from, const BmpImage& to) {
-        long misses = 0;
-        for (int y = r.y; y < r.y + r.h; ++y) {
-            for (int x = r.x; x < r.x + r.w; ++x) {
-                bool found = false;
-                for (int dy = -1; dy <= 1 && !found; ++dy) {
-                    for (int dx = -1; dx <= 1 && !found; ++dx) {
-                        const int u = std::clamp(x + dx, 0, to.width - 1), v = std::clamp(y + dy, 0, to.height - 1);
-                        found = close(from.at(x, y), to.at(u, v));
-                    }
-                }
-                misses += found ? 0 : 1;
-            }
-        }
-        return static_cast<double>(misses) / (static_cast<double>(r.w) * r.h);
-    };
-    return std::max(oneWay(a, b), oneWay(b, a));
-}
-
-// Same-looking regions stay far below this; a missing, moved or recoloured element is far above.
-constexpr double kMaxDifferingShare = 0.02;
-
-struct WinePrograms : ::testing::Test {
-    std::string prefix = envText("WINEPREFIX");
-    std::string package = VELLMORA_WINDOWS_PACKAGE;
-    TempDir dir;
-
-    void SetUp() override {
-        ASSERT_FALSE(prefix.empty()) << "WINEPREFIX must name a prepared Wine prefix (scripts/test.sh makes one)";
-        ASSERT_TRUE(fs::is_directory(prefix + "/drive_c")) << prefix;
-        ASSERT_TRUE(fs::exists(package + "/Vellmora.exe")) << "run scripts/build-windows.sh first";
-    }
-
-    BmpImage shootWindows(const std::string& program, std::vector<std::string> env, const std::string& name) {
-        const std::string shot = dir.file(name + "-windows.bmp");
-        env.push_back("ZR_SHOT=" + shot);
-        const RunResult run = runWine(program, env, prefix);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return testing_support::readBmp(shot);
-    }
-    BmpImage shootLinux(const std::string& program, std::vector<std::string> env, const std::string& name) {
-        const std::string shot = dir.file(name + "-linux.bmp");
-        env.push_back("ZR_SHOT=" + shot);
-        TempDir home;
-        const RunResult run = runLinux(program, home, env);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return testing_support::readBmp(shot);
-    }
-};
 
 struct StagedScreen {
     const char* name;
@@ -204,9 +104,8 @@ TEST_F(WinePrograms, SetupPagesMatchTheLinuxSetup) {
 // game starts from there. Wine has no Windows PowerShell, so no shortcut is made; the install
 // still ends on the done page, as it does wherever a shortcut cannot be written.
 TEST_F(WinePrograms, SetupInstallsTheEightFilesAndTheInstalledGameStarts) {
-    std::string user = envText("USER");
-    if (user.empty()) user = "root";
-    const std::string local = prefix + "/drive_c/users/" + user + "/AppData/Local";
+    const InstallFolderLock lock(prefix);
+    const std::string local = prefixUserFolder(prefix) + "/AppData/Local";
     ASSERT_TRUE(fs::is_directory(local)) << local;
     const std::string installed = local + "/Programs/Vellmora";
     std::error_code ec;

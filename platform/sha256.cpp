@@ -1,4 +1,4 @@
-#include "launcher/sha256.h"
+#include "platform/sha256.h"
 
 #include "platform/files.h"
 

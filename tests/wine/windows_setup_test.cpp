@@ -1,0 +1,241 @@
+// The Windows setup program on its own, and the update that ends in an install, under Wine:
+// the built programs' files (the DPI-aware manifest of both, the setup importing no SDL or
+// runtime DLL, the package's setup carrying exactly the package's eight files); the setup as
+// built, alone in a folder, starting and showing its failed page; the package's setup alone in
+// the temporary folder installing the eight files it carries, and installing nothing when one
+// carried byte is damaged; and the whole update hand-over, from the test game's launcher to the
+// installed files, in a Wine prefix and on an X display of the test's own.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "setup/carried_set.h"
+#include "setup/file_set.h"
+#include "tests/launcher/update_handover.h"
+#include "tests/support/test_support.h"
+#include "tests/support/x_display.h"
+#include "tests/wine/pe_file.h"
+#include "tests/wine/wine_support.h"
+
+using namespace wine_testing;
+using testing_support::PeFile;
+
+namespace {
+
+const std::vector<std::string> kPackageFiles(std::begin(kWindowsSetupFiles), std::end(kWindowsSetupFiles));
+
+std::vector<unsigned char> packageBytes(const std::string& name) {
+    return testing_support::readFileBytes(std::string(VELLMORA_WINDOWS_PACKAGE) + "/" + name);
+}
+
+bool hasDll(const std::vector<std::string>& dlls, const std::string& wanted) {
+    for (const std::string& dll : dlls) {
+        std::string lower = dll;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == wanted) return true;
+    }
+    return false;
+}
+
+TEST(WindowsProgramFiles, BothProgramsCarryThePerMonitorDpiAwareManifest) {
+    for (const char* program : {"Vellmora.exe", "Vellmora-setup.exe"}) {
+        SCOPED_TRACE(program);
+        const PeFile pe(packageBytes(program));
+        ASSERT_TRUE(pe.ok);
+        const std::string manifest = pe.resource(24, 1);  // RT_MANIFEST, the one Windows reads at start
+        ASSERT_FALSE(manifest.empty());
+        EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                                "PerMonitorV2, PerMonitor</dpiAwareness>"),
+                  std::string::npos)
+            << manifest;
+        EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos) << manifest;
+    }
+}
+
+TEST(WindowsProgramFiles, TheSetupNeedsNoDllBesideItAndTheGameKeepsItsTwo) {
+    const std::vector<std::string> setup = PeFile(packageBytes("Vellmora-setup.exe")).importedDlls();
+    ASSERT_FALSE(setup.empty());
+    for (const std::string& dll : setup) {
+        SCOPED_TRACE(dll);
+        EXPECT_EQ(dll.rfind("SDL", 0), std::string::npos);
+        EXPECT_EQ(dll.rfind("lib", 0), std::string::npos);  // libstdc++, libgcc, libwinpthread, libfreetype
+    }
+    const std::vector<std::string> game = PeFile(packageBytes("Vellmora.exe")).importedDlls();
+    EXPECT_TRUE(hasDll(game, "sdl2.dll"));
+    EXPECT_TRUE(hasDll(game, "sdl2_ttf.dll"));
+}
+
+// The package's setup program carries the very files beside it, intact.
+TEST(WindowsProgramFiles, ThePackagedSetupCarriesThePackagesEightFiles) {
+    const std::string setup = std::string(VELLMORA_WINDOWS_PACKAGE) + "/Vellmora-setup.exe";
+    CarriedSet set;
+    ASSERT_EQ(readCarriedSet(setup, set), CarriedSetRead::found);
+    ASSERT_EQ(set.files.size(), kPackageFiles.size());
+    EXPECT_EQ(countIntactCarriedFiles(setup, set, kWindowsSetupFiles, std::size(kWindowsSetupFiles)),
+              std::size(kWindowsSetupFiles));
+    const std::vector<unsigned char> bytes = testing_support::readFileBytes(setup);
+    for (const CarriedFile& file : set.files) {
+        const auto begin = bytes.begin() + static_cast<std::ptrdiff_t>(file.offset);
+        EXPECT_TRUE(std::vector<unsigned char>(begin, begin + static_cast<std::ptrdiff_t>(file.size)) ==
+                    packageBytes(file.name))
+            << file.name;
+    }
+    std::printf("Vellmora-setup.exe: %llu bytes without the carried files, %zu bytes with them\n",
+                static_cast<unsigned long long>(set.programSize), bytes.size());
+}
+
+struct WineSetup : WinePrograms {
+    std::string local = prefixUserFolder(prefix) + "/AppData/Local";
+    std::string installed = local + "/Programs/Vellmora";
+
+    // A folder of the prefix holding only `bytes` as "Vellmora-setup.exe"; its path.
+    std::string aloneIn(const std::string& folder, const std::vector<unsigned char>& bytes) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        fs::create_directories(folder);
+        const std::string setup = folder + "/Vellmora-setup.exe";
+        testing_support::writeFileBytes(setup, bytes);
+        return setup;
+    }
+    // The Linux setup program's failed page, alone in a folder (what the Windows one must show).
+    BmpImage linuxFailedPage() {
+        const std::string folder = dir.file("linux-alone");
+        fs::create_directories(folder);
+        fs::copy_file(VELLMORA_SETUP_EXE, folder + "/Vellmora-setup");
+        return shootLinux(folder + "/Vellmora-setup", {"ZR_FRAMES=5", "ZR_LANG=en"}, "linux-failed");
+    }
+    // The failed page, but for the line that names the missing file (its name differs between
+    // the systems and the cases): the sidebar, the heading and the Close button.
+    void expectFailedPage(const BmpImage& windows, const BmpImage& linux) {
+        ASSERT_EQ(windows.width, 960);
+        ASSERT_EQ(windows.height, 600);
+        ASSERT_TRUE(linux.ok());
+        for (const Rect& r : {Rect{0, 0, 250, 600}, Rect{260, 0, 700, 100}, Rect{260, 150, 700, 450}}) {
+            EXPECT_LT(differingShare(windows, linux, r), kMaxDifferingShare) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        }
+    }
+};
+
+// The setup program as built, before the install step packs the file set into it: with no DLL
+// beside it Windows still starts it, and it shows its own failed page.
+TEST_F(WineSetup, TheSetupAloneInAFolderStartsAndShowsTheFailedPage) {
+    const std::string setup = aloneIn(prefix + "/drive_c/vellmora-setup-alone",
+                                      testing_support::readFileBytes(VELLMORA_WINDOWS_SETUP_BUILD));
+    const BmpImage windows = shootWindows(setup, {"ZR_FRAMES=5", "ZR_LANG=en"}, "alone");
+    expectFailedPage(windows, linuxFailedPage());
+    fs::remove_all(fs::path(setup).parent_path());
+}
+
+TEST_F(WineSetup, TheCarryingSetupAloneInTheTemporaryFolderInstallsTheEightFiles) {
+    const InstallFolderLock lock(prefix);
+    std::error_code ec;
+    fs::remove_all(installed, ec);
+    const std::string setup = aloneIn(prefixUserFolder(prefix) + "/Temp/vellmora-carrying", packageBytes("Vellmora-setup.exe"));
+    const BmpImage done = shootWindows(setup, {"ZR_SETUP_PAGE=3", "ZR_FRAMES=12", "ZR_LANG=en"}, "carried");
+    ASSERT_EQ(done.width, 960);
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(installed, ec)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, kPackageFiles.size());
+    for (const std::string& name : kPackageFiles) {
+        EXPECT_TRUE(testing_support::readFileBytes(installed + "/" + name) == packageBytes(name)) << name;
+    }
+    // The done page, as after an install from the files beside the setup: the sidebar with its
+    // last step current, the heading and the Finish button.
+    const BmpImage linuxDone = shootLinux(VELLMORA_SETUP_EXE, {"ZR_SETUP_PAGE=3", "ZR_FRAMES=12", "ZR_LANG=en"}, "done");
+    ASSERT_TRUE(linuxDone.ok());
+    for (const Rect& r : {Rect{0, 0, 250, 600}, Rect{260, 0, 700, 100}, Rect{260, 520, 700, 80}}) {
+        EXPECT_LT(differingShare(done, linuxDone, r), kMaxDifferingShare) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    }
+    fs::remove_all(installed, ec);
+    fs::remove_all(fs::path(setup).parent_path(), ec);
+}
+
+TEST_F(WineSetup, ACarriedSetWithOneDamagedByteInstallsNothing) {
+    const InstallFolderLock lock(prefix);
+    std::error_code ec;
+    fs::remove_all(installed, ec);
+    const std::string package = std::string(VELLMORA_WINDOWS_PACKAGE) + "/Vellmora-setup.exe";
+    CarriedSet set;
+    ASSERT_EQ(readCarriedSet(package, set), CarriedSetRead::found);
+    std::vector<unsigned char> bytes = packageBytes("Vellmora-setup.exe");
+    const CarriedFile& music = set.files[4];
+    ASSERT_EQ(music.name, "music2.mp3");
+    bytes[static_cast<size_t>(music.offset + music.size / 2)] ^= 0x01;
+    const std::string setup = aloneIn(prefixUserFolder(prefix) + "/Temp/vellmora-damaged", bytes);
+    // Even staged straight onto the install page, it ends on the failed page before any folder.
+    const BmpImage failed = shootWindows(setup, {"ZR_SETUP_PAGE=3", "ZR_FRAMES=5", "ZR_LANG=en"}, "damaged");
+    expectFailedPage(failed, linuxFailedPage());
+    EXPECT_FALSE(fs::exists(installed));
+    fs::remove_all(fs::path(setup).parent_path(), ec);
+}
+
+// The whole update hand-over under Wine. A prefix of the test's own: the setup program installs
+// into its user's folder, and ending that prefix's Wine server ends the setup program too.
+TEST(WineUpdateHandOver, TheLauncherDownloadsTheCarryingSetupWhichInstallsTheGame) {
+    ASSERT_TRUE(fs::exists(VELLMORA_WINDOWS_HANDOVER_GAME)) << "run scripts/build-windows.sh --tests first";
+    ASSERT_TRUE(fs::exists(testing_support::kXdotool)) << "xdotool is needed (scripts/install-deps.sh)";
+    TempDir scratch;
+    const std::string prefix = scratch.file("wine");
+    const auto stopPrefix = [&] {
+        testing_support::runProgram({VELLMORA_WINESERVER, "-k"}, {"WINEPREFIX=" + prefix}, {}, 60);
+    };
+    struct StopAtEnd {
+        std::function<void()> stop;
+        ~StopAtEnd() { stop(); }
+    } stopAtEnd{stopPrefix};
+    // Made without a display; then its start-up processes are waited for, as the test run does
+    // for its own prefixes.
+    const RunResult boot = testing_support::runProgram({VELLMORA_WINE, "wineboot", "-i"},
+                                                       {"WINEPREFIX=" + prefix, "WINEDEBUG=-all"},
+                                                       {"DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}, 240);
+    ASSERT_EQ(boot.exitCode, 0) << boot.err;
+    testing_support::runProgram({VELLMORA_WINESERVER, "-w"}, {"WINEPREFIX=" + prefix}, {}, 120);
+
+    const std::vector<unsigned char> setupBytes = packageBytes("Vellmora-setup.exe");
+    std::unique_ptr<testing_support::TestHttpServer> server = testing_support::serveRelease(
+        VELLMORA_WINDOWS_HANDOVER_PORT, std::string(setupBytes.begin(), setupBytes.end()), 120);
+    ASSERT_TRUE(server) << "port " << VELLMORA_WINDOWS_HANDOVER_PORT << " stayed taken";
+    testing_support::PrivateDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+
+    // The game of an earlier release, installed with its two libraries.
+    const std::string gameFolder = prefix + "/drive_c/Vellmora-0.2";
+    fs::create_directories(gameFolder);
+    fs::copy_file(VELLMORA_WINDOWS_HANDOVER_GAME, gameFolder + "/Vellmora.exe");
+    for (const char* dll : {"SDL2.dll", "SDL2_ttf.dll"}) {
+        fs::copy_file(std::string(VELLMORA_WINDOWS_PACKAGE) + "/" + dll, gameFolder + "/" + dll);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> env = {"DISPLAY=" + display.name, "ZR_SETUP_PAGE=3", "ZR_LANG=en"};
+    std::vector<std::string> unset;
+    wineEnvironment(env, prefix, unset);
+    testing_support::BackgroundProgram game;
+    ASSERT_TRUE(game.start({VELLMORA_WINE, gameFolder + "/Vellmora.exe"}, env, unset));
+
+    testing_support::WindowGeometry window;
+    ASSERT_TRUE(testing_support::findWindow(display.name, "^Vellmora$", 120, window)) << game.err();
+    ASSERT_TRUE(testing_support::clickUpdateUntilDownloaded(display.name, window, *server, 120)) << game.err();
+    EXPECT_EQ(game.wait(60), 0) << game.err();
+
+    const std::string user = prefixUserFolder(prefix);
+    const std::vector<std::string> differing =
+        testing_support::waitForInstall(user + "/AppData/Local/Programs/Vellmora", VELLMORA_WINDOWS_PACKAGE, kPackageFiles, 120);
+    EXPECT_TRUE(differing.empty()) << differing.size() << " files differ, the first " << differing.front();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("update hand-over, Wine: %.1f s from the game's start to the installed files\n", seconds);
+    EXPECT_TRUE(testing_support::readFileBytes(user + "/Temp/Vellmora-setup-update.exe") == setupBytes);
+    EXPECT_EQ(testing_support::requestsFor(*server, "/" + std::string(testing_support::kHandOverSetupFile)), 1u);
+}
+
+}  // namespace
