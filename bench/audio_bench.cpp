@@ -99,11 +99,12 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A damaged track in game mode before a good half-second one, so that the mixer itself comes
-// back to the damaged track every time the good one ends. Counters: scanMs, the track list
-// being set (what loading the music does with the files' bytes); startMs, the first mode
-// change (which starts the first track that plays); worstMixMs and meanMixMs, one 1024-frame
-// buffer of the whole mixer over 4 s of output. The figures are the worst of the iterations.
+// One damaged music file, in two places. Alone as the first of two tracks in game mode:
+// scanMs, the track list being set (what loading the music does with the files' bytes), and
+// startMs, the first mode change, which starts the first track that plays. After half a second
+// of good sound in the one track of menu mode, so that the mixer meets the damage every time
+// the track comes round: worstMixMs and meanMixMs, one 1024-frame buffer of the whole mixer
+// over 8 s of output. The figures are the worst of the iterations.
 void BM_DamagedTrack(benchmark::State& state) {
     const std::string folder = makeMusicFolder("0.5", "44100");
     if (folder.empty()) {
@@ -141,6 +142,7 @@ void BM_DamagedTrack(benchmark::State& state) {
             damaged = audio_test::concatenated(audio_test::nonChainingFreeFormatHeaders(32 << 10), tone);
             break;
     }
+    const std::vector<uint8_t> afterSound = audio_test::concatenated(tone, damaged);
 
     double scanMs = 0.0, startMs = 0.0, worstMixMs = 0.0, mixMs = 0.0;
     int mixes = 0;
@@ -156,7 +158,13 @@ void BM_DamagedTrack(benchmark::State& state) {
         t0 = std::chrono::steady_clock::now();
         setPlayerMode(engine.music, MusicMode::game);
         startMs = std::max(startMs, millisecondsSince(t0));
-        for (int done = 0; done < 4 * kAudioRate; done += kAudioBufferFrames) {
+
+        std::vector<MusicTrack> one(1);
+        one[0].bytes = afterSound;
+        setMusicTracks(engine.music, std::move(one));
+        setPlayerMode(engine.music, MusicMode::off);
+        setPlayerMode(engine.music, MusicMode::menu);
+        for (int done = 0; done < 8 * kAudioRate; done += kAudioBufferFrames) {
             std::fill(buffer.begin(), buffer.end(), 0.0f);
             t0 = std::chrono::steady_clock::now();
             mixAudio(engine, buffer.data(), kAudioBufferFrames);
