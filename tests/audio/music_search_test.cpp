@@ -38,10 +38,10 @@ double threadMilliseconds() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-// Bounds on processor time, far above what the bounded search takes (a few ms for a start,
-// about 2 ms for the slowest mixing call in a release build) and far below what the damage
-// cost with an unbounded search (seconds for a start, hundreds of ms for a mixing call). The
-// sanitizers make the decoder several times slower.
+// Bounds on processor time, well above what the bounded search takes in a release build
+// (some 40 ms for the scan and start of the worst file, about 3 ms for the slowest mixing
+// call) and far below what the damage cost with an unbounded search (0.7 to 3 s for a start,
+// 20 ms to 1.9 s for a mixing call). The sanitizers make the decoder a few times slower.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kSlowdown = 5.0;
 #else
