@@ -173,19 +173,13 @@ void setAudioVolumes(AudioEngine& engine, float music, float effects) {
 }
 
 bool loadMusic(AudioEngine& engine, const std::string& folder, std::string* log) {
-    std::vector<MusicTrack> tracks = readMusicFiles(folder);
+    std::vector<MusicTrack> tracks = loadMusicTracks(folder);
     const size_t count = tracks.size();
     {
         DeviceLock lock(engine.device);
-        setMusicTracks(engine.music, std::move(tracks));
+        useMusicTracks(engine.music, std::move(tracks));
     }
-    if (log) {
-        if (count == 0) {
-            *log += "No music files found; playing without music\n";
-        } else {
-            *log += "Music: " + std::to_string(count) + " track(s)\n";
-        }
-    }
+    if (log) *log += musicLoadLog(count);
     return count > 0;
 }
 

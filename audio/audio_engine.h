@@ -77,8 +77,9 @@ void closeAudio(AudioEngine& engine);
 // Stores both volumes, each clamped to 0..1 (settings pass their percentages / 100).
 void setAudioVolumes(AudioEngine& engine, float music, float effects);
 
-// Loads "music1.mp3".. "music16.mp3" from the folder (UTF-8, ending in a path separator).
-// The files are read before the device lock is taken, so the mix never waits on the disk.
+// Loads "music1.mp3".. "music16.mp3" from the folder (UTF-8, ending in a path separator),
+// leaving out a file in which no sound was found (loadMusicTracks). The files are read and
+// scanned before the device lock is taken, so the mix never waits on the disk or the scan.
 // Works without a device too; true when at least one track was loaded.
 bool loadMusic(AudioEngine& engine, const std::string& folder, std::string* log);
 

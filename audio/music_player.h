@@ -1,7 +1,9 @@
 // The MP3 music: up to 16 files read whole at start-up, decoded frame by frame on the audio
 // thread, resampled to 44100 Hz by linear interpolation, faded in over 1.2 s at every track
 // start, and sequenced by the current MusicMode (menu repeats the first track, game plays all
-// tracks in turn).
+// tracks in turn). The frame search does bounded work per buffer, so a damaged file costs
+// silence where it is damaged, never a stalled mix; a file in which loading finds no sound is
+// left out.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +21,10 @@ enum class MusicMode : uint32_t {
 // The complete bytes of one music file, kept for the whole run.
 struct MusicTrack {
     std::vector<uint8_t> bytes;
-    // Byte offset where playback decodes from: past a leading Xing/Info frame (an encoder's
-    // header frame that holds no sound), else 0. Set by setMusicTracks.
+    // Byte offset where playback decodes from, set by scanMusicTrack: past leading ID3v2 tags
+    // and a Xing/Info frame (an encoder's header frame that holds no sound), and past whatever
+    // precedes the frames that first yield sound; the size of the track when its scan found
+    // no sound (it never plays).
     uint64_t audioStart = 0;
 };
 
@@ -40,6 +44,14 @@ struct MusicPlayer {
     // output frames (a cut would click), then takes pendingMode.
     uint32_t pendingMode = static_cast<uint32_t>(MusicMode::off);
     int32_t switchFramesLeft = 0;  // output frames of the ramp still to play; 0: no change pending
+    // Where the decoder last began afresh in the current track (its start, or where a call left
+    // it without a frame header): a new decoder started here gives the same frames from here on.
+    uint64_t syncOffset = 0;
+    uint64_t skippedBytes = 0;  // bytes of the current track passed over without sound
+    // What the frame search may still go through without sound before it waits for the next
+    // mixing call (renewMusicSearch): searched bytes, and decoder calls.
+    uint64_t searchBytesLeft = 0;
+    uint32_t searchCallsLeft = 0;
 };
 
 // Length of the ramp-out at a mode change: 441 output frames, 10 ms.
@@ -49,23 +61,66 @@ constexpr int32_t kModeSwitchFrames = 441;
 constexpr int32_t kMusicMinRate = 8000;
 constexpr int32_t kMusicMaxRate = 48000;
 
+// The longest MPEG audio frame of the standard bitrate tables (layer II at 384 kbit/s and
+// 32 kHz, padded). Free-format frames (whose header gives no length) are found up to this
+// length too; minimp3 would take them up to 2304 bytes, which only bitrates beyond the tables
+// give.
+constexpr int kMusicLongestFrame = 1729;
+// Bytes the decoder is shown per call. It takes a frame only with the next frame's header in
+// view, and finds the length of a free-format frame (one whose header gives none) only with
+// two more headers within twice that length: so twice the longest frame and a header. Its
+// search makes up to 2304 tries at every byte that looks like a free-format header, so a call
+// costs about the square of the bytes shown: a larger window would let one call on damaged
+// bytes take a good part of a buffer's time.
+constexpr int kMusicSearchWindow = 2 * (kMusicLongestFrame + 4);
+// What one mixing call (or one mode change) lets the search go through without finding sound:
+// searched bytes (a window without a frame counts whole, a frame without sound by the bytes up
+// to its end) and decoder calls. Where it runs out, the rest of that buffer is silent and the
+// next one goes on from there: about one window without a frame, or 256 frames without sound.
+constexpr uint64_t kMusicSearchBytesPerCall = 1024;
+constexpr uint32_t kMusicSearchCallsPerCall = 256;
+// How much the scan of a loaded track searches for its first sound before it gives up.
+constexpr uint64_t kMusicScanBytes = 64 * 1024;
+constexpr uint32_t kMusicScanCalls = 4096;
+
 // Reads "music1.mp3", "music2.mp3", ... (up to 16) from the folder (UTF-8, ending in a path
 // separator) until the first file that cannot be opened or read. No file is held open.
 std::vector<MusicTrack> readMusicFiles(const std::string& folder);
 
-// The byte offset past a leading Xing/Info frame of an MP3 file (and whatever precedes that
-// frame), or 0 when the first frame is not one.
+// The byte offset past the leading ID3v2 tags and past a Xing/Info frame that follows them
+// (with whatever precedes that frame), or past the tags alone (0 without one) when the first
+// frame is not one. Looks at one search window of bytes after the tags.
 uint64_t musicAudioStart(const std::vector<uint8_t>& bytes);
 
-// Replaces the track list and finds where each track's sound starts (musicAudioStart).
-// Playback restarts from track 0 when a mode that plays is set (a pending mode change is taken
-// at once), so the player never points into a list that is gone. Reserves the decode buffer,
-// so the audio thread never grows it.
+// Sets the track's audioStart: musicAudioStart, then a search of up to kMusicScanBytes searched
+// bytes (and kMusicScanCalls decoder calls) for the first frame that yields sound, as playback
+// decodes; audioStart is where that decoding began afresh, or the size when none was found.
+void scanMusicTrack(MusicTrack& track);
+
+// readMusicFiles, each track scanned; a track whose scan found no sound is left out like a
+// missing file (an empty file stays, an empty track that never plays).
+std::vector<MusicTrack> loadMusicTracks(const std::string& folder);
+
+// The start-up log line for a loaded track count: "No music files found; playing without
+// music\n" or "Music: N track(s)\n".
+std::string musicLoadLog(size_t count);
+
+// Replaces the track list with tracks already scanned. Playback restarts from track 0 when a
+// mode that plays is set (a pending mode change is taken at once), so the player never points
+// into a list that is gone. Reserves the decode buffer, so the audio thread never grows it.
+void useMusicTracks(MusicPlayer& player, std::vector<MusicTrack> tracks);
+
+// scanMusicTrack for every track, then useMusicTracks.
 void setMusicTracks(MusicPlayer& player, std::vector<MusicTrack> tracks);
 
-// readMusicFiles + setMusicTracks; true when at least one track was loaded. With a log, appends
-// "No music files found; playing without music\n" or "Music: N track(s)\n".
+// loadMusicTracks + useMusicTracks; true when at least one track was loaded. With a log,
+// appends musicLoadLog.
 bool loadMusicFiles(MusicPlayer& player, const std::string& folder, std::string* log);
+
+// Gives the frame search the allowance of one mixing call (kMusicSearchBytesPerCall searched
+// bytes and kMusicSearchCallsPerCall decoder calls without sound). mixMusic, setPlayerMode and
+// useMusicTracks call it on entry.
+void renewMusicSearch(MusicPlayer& player);
 
 // The same mode as now (or as the pending change) changes nothing. Otherwise, while a track
 // sounds, it is ramped out over kModeSwitchFrames frames of mixMusic and the change waits for
@@ -73,10 +128,16 @@ bool loadMusicFiles(MusicPlayer& player, const std::string& folder, std::string*
 // playback and, for menu or game with at least one track, starts again from track 0.
 void setPlayerMode(MusicPlayer& player, MusicMode mode);
 
-// Starts the first track, from index on (wrapping round the list), that yields two frames.
+// Starts the first track, from index on (wrapping round the list), that yields two frames; a
+// track whose search spent the allowance first counts as started (its sound follows in a later
+// mixing call). A track whose scan found no sound is passed over at once.
 bool startTrackFrom(MusicPlayer& player, int32_t index);
 
-// Appends the next decoded MP3 frame of the current track to `frames`; false at the track's end.
+// Appends the next decoded MP3 frame of the current track to `frames`. The decoder sees at most
+// kMusicSearchWindow bytes per call; the bytes passed over without sound are counted in
+// skippedBytes, and what was searched for them spends the search allowance. False at the
+// track's end (readOffset at its size) or when the allowance is spent (readOffset short of
+// it: the search goes on after renewMusicSearch).
 bool decodeMusicFrame(MusicPlayer& player);
 
 // Appends one decoded frame (interleaved 16-bit samples, `samples` per channel) to `frames` and
@@ -85,8 +146,12 @@ bool decodeMusicFrame(MusicPlayer& player);
 bool appendMusicSamples(MusicPlayer& player, const int16_t* pcm, int32_t samples, int32_t channels, int32_t rate);
 
 // Makes n frames available from readFrame on (compacting the buffer first when much of it has
-// been played); false when the track ends before that.
+// been played); false when the track ends before that or the search allowance is spent.
 bool ensureMusicFrames(MusicPlayer& player, uint64_t n);
 
-// Adds `frames` stereo output frames of music, scaled by volume, to out (interleaved).
+// True when the current track has no bytes left to decode.
+bool musicTrackEnded(const MusicPlayer& player);
+
+// Adds `frames` stereo output frames of music, scaled by volume, to out (interleaved). Where
+// the search allowance runs out before the sound resumes, the rest of out gets no music.
 void mixMusic(MusicPlayer& player, float* out, int32_t frames, float volume);

@@ -40,6 +40,8 @@ struct ToneSpec {
     double seconds = 2.0;
     int hz = 440;
     bool infoTag = true;  // false: lame -t, no Info frame at the start
+    int kbps = 128;
+    bool freeFormat = false;  // lame --freeformat: the frame headers give no bitrate
 };
 
 // Writes `mp3Path` with a -6 dB sine tone; returns "" on success, else what went wrong.
@@ -57,8 +59,9 @@ inline std::string makeToneMp3(const std::string& mp3Path, const ToneSpec& spec)
          "synth", std::to_string(spec.seconds), "sine", std::to_string(spec.hz), "gain", "-6"},
         {}, {}, 60);
     if (r.exitCode != 0) return "sox failed: " + r.err;
-    std::vector<std::string> args = {lame, "--silent", "-b", "128"};
+    std::vector<std::string> args = {lame, "--silent", "-b", std::to_string(spec.kbps)};
     if (!spec.infoTag) args.push_back("-t");
+    if (spec.freeFormat) args.push_back("--freeformat");
     args.push_back(wav);
     args.push_back(mp3Path);
     r = testing_support::runProgram(args, {}, {}, 60);

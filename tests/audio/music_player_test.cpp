@@ -14,6 +14,7 @@
 #include "audio/audio_engine.h"
 #include "audio/music_player.h"
 #include "tests/audio/mp3_tools.h"
+#include "tests/audio/music_decode.h"
 #include "tests/support/test_support.h"
 
 using testing_support::TempDir;
@@ -22,34 +23,10 @@ namespace {
 
 #define MAKE_TONE(path, spec) ASSERT_EQ(audio_test::makeToneMp3((path), (spec)), "")
 
-std::vector<uint8_t> fileBytes(const std::string& path) {
-    std::vector<unsigned char> b = testing_support::readFileBytes(path);
-    return std::vector<uint8_t>(b.begin(), b.end());
-}
-
-MusicTrack trackOf(std::vector<uint8_t> bytes) {
-    MusicTrack t;
-    t.bytes = std::move(bytes);
-    return t;
-}
-
-// Every frame of one track, decoded by a player of its own.
-struct Decoded {
-    std::vector<float> frames;  // interleaved stereo
-    double step = 0.0;
-    size_t count() const { return frames.size() / 2; }
-};
-Decoded decodeAll(const std::vector<uint8_t>& bytes) {
-    MusicPlayer p;
-    setMusicTracks(p, {trackOf(bytes)});
-    Decoded d;
-    if (!startTrackFrom(p, 0)) return d;
-    while (decodeMusicFrame(p)) {
-    }
-    d.frames = p.frames;
-    d.step = p.step;
-    return d;
-}
+using audio_test::Decoded;
+using audio_test::decodeAll;
+using audio_test::fileBytes;
+using audio_test::trackOf;
 
 void mixInBuffers(MusicPlayer& p, std::vector<float>& out, int frames, float volume) {
     out.assign(static_cast<size_t>(frames) * 2, 0.0f);
