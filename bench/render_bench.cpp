@@ -462,9 +462,10 @@ App& denseMapApp() {
 // game's default camera, 1 the title screen's orbit (each iteration a sixteenth of the orbit
 // further round); arg shadows: 0 none, 1 the default 1024 map. Counters, medians over the
 // iterations: everySlotCpuMs and skippingCpuMs, the main thread's CPU per frame (renderScene,
-// the swap and glFinish), and cpuRatio, the second over the first; everySlotFps and skippingFps
-// from the frames' wall time; slotsInView and slotsInLight, the slots each pass draws when it
-// skips, with their vertices (means over the iterations).
+// the swap and glFinish), and cpuRatio, the second over the first; noBuildingsCpuMs, the same
+// frame without the building slots; everySlotFps and skippingFps from the frames' wall time;
+// slotsInView and slotsInLight, the slots each pass draws when it skips, with their vertices
+// (means over the iterations).
 //   build/test/bench/render_bench --benchmark_filter=DenseMapSlotSkipping --benchmark_repetitions=5
 void BM_DenseMapSlotSkipping(benchmark::State& state) {
     GlWindow* w = glWindow();
@@ -479,7 +480,10 @@ void BM_DenseMapSlotSkipping(benchmark::State& state) {
     InputState input;
     input.width = 1280;
     input.height = 720;
-    std::vector<double> cpu[2], wall[2];
+    // The same map without its building slots (sharing the other meshes): the floor of the frame.
+    SceneMeshes bare = app.sceneMeshes;
+    for (GpuMesh& slot : bare.buildingSlots) slot = GpuMesh{};
+    std::vector<double> cpu[3], wall[3];
     double slotsInView = 0, slotsInLight = 0, verticesInView = 0, verticesInLight = 0;
     int64_t frame = 0;
     for (auto _ : state) {
@@ -494,16 +498,17 @@ void BM_DenseMapSlotSkipping(benchmark::State& state) {
         FrameView view = app.buildFrameView(input, 1.0f);
         view.shadowMapSize = state.range(1) == 1 ? 1024 : 0;
         if (frame == 0) renderScene(renderer, view, app.sceneMeshes);  // the shadow map, outside the figures
-        for (int turn = 0; turn < 2; ++turn) {
-            const int every = (turn + frame) % 2;  // 1: every slot drawn
-            renderer.drawEveryBuildingSlot = every == 1;
+        for (int turn = 0; turn < 3; ++turn) {
+            // 0: the slots skipped, 1: every slot drawn (the two in either order), 2: no buildings.
+            const int mode = turn == 2 ? 2 : (turn + frame) % 2;
+            renderer.drawEveryBuildingSlot = mode == 1;
             const auto wall0 = std::chrono::steady_clock::now();
             const double cpu0 = threadCpuMs();
-            renderScene(renderer, view, app.sceneMeshes);
+            renderScene(renderer, view, mode == 2 ? bare : app.sceneMeshes);
             SDL_GL_SwapWindow(w->window);
             gl.glFinish();
-            cpu[every].push_back(threadCpuMs() - cpu0);
-            wall[every].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
+            cpu[mode].push_back(threadCpuMs() - cpu0);
+            wall[mode].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
         }
         const SceneMeshes& m = app.sceneMeshes;
         for (int32_t k = 0; k < kBuildingSlotCount; ++k) {
@@ -525,6 +530,7 @@ void BM_DenseMapSlotSkipping(benchmark::State& state) {
     state.counters["cpuRatio"] = median(cpu[0]) / std::max(1e-9, median(cpu[1]));
     state.counters["everySlotFps"] = 1000.0 / std::max(1e-9, median(wall[1]));
     state.counters["skippingFps"] = 1000.0 / std::max(1e-9, median(wall[0]));
+    state.counters["noBuildingsCpuMs"] = median(cpu[2]);
     state.counters["slotsInView"] = slotsInView / frames;
     state.counters["slotsInLight"] = slotsInLight / frames;
     state.counters["verticesInView"] = verticesInView / frames;
