@@ -465,7 +465,10 @@ App& denseMapApp() {
 // the swap and glFinish), and cpuRatio, the second over the first; noBuildingsCpuMs, the same
 // frame without the building slots; everySlotFps and skippingFps from the frames' wall time;
 // slotsInView and slotsInLight, the slots each pass draws when it skips, with their vertices
-// (means over the iterations).
+// (means over the iterations). What the skipping frame keeps is llvmpipe's work on the slots
+// each view really holds: at the default camera the sun's fixed 520-unit box still holds about
+// three quarters of the map's building vertices, and a triangle inside a view costs the main
+// thread several times what one clipped away does.
 //   build/test/bench/render_bench --benchmark_filter=DenseMapSlotSkipping --benchmark_repetitions=5
 void BM_DenseMapSlotSkipping(benchmark::State& state) {
     GlWindow* w = glWindow();
