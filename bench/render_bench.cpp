@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,8 @@
 
 #include "city/city.h"
 #include "foundation/gl.h"
+#include "game/app.h"
+#include "game/game_main.h"
 #include "render/building_meshes.h"
 #include "render/scene_renderer.h"
 #include "render/traffic.h"
@@ -423,6 +426,126 @@ void BM_TrafficAndVehicleMeshFrameUploaded(benchmark::State& state) {
     freeSceneMeshes(meshes);
 }
 BENCHMARK(BM_TrafficAndVehicleMeshFrameUploaded)->Arg(180)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// CPU time of the calling thread in milliseconds. llvmpipe runs the vertex work of a draw on the
+// thread that issues it and rasterises on threads of its own, which this leaves out.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// The dense map in an App, so that its frame views come from the game's own cameras; the meshes
+// are uploaded once and shared by every run.
+App& denseMapApp() {
+    static App* app = [] {
+        initDistrictColors();
+        initBuildingPalettes();
+        initCarColors();
+        App* a = new App;
+        testing_support::stageDenseCity(a->city);
+        rebuildWorldMeshes(a->sceneMeshes, a->city);
+        return a;
+    }();
+    return *app;
+}
+
+// Frames of the dense map at 1280 x 720 with the building slots that a pass cannot see skipped,
+// against the same frames with every slot drawn: the two in turn in one loop, their order
+// swapped every iteration, so the machine's load weighs on both alike. Arg titleCamera: 0 the
+// game's default camera, 1 the title screen's orbit (each iteration a sixteenth of the orbit
+// further round); arg shadows: 0 none, 1 the default 1024 map. Counters, medians over the
+// iterations: everySlotCpuMs and skippingCpuMs, the main thread's CPU per frame (renderScene,
+// the swap and glFinish), and cpuRatio, the second over the first; noBuildingsCpuMs, the same
+// frame without the building slots; everySlotFps and skippingFps from the frames' wall time;
+// slotsInView and slotsInLight, the slots each pass draws when it skips, with their vertices
+// (means over the iterations). What the skipping frame keeps is llvmpipe's work on the slots
+// each view really holds: at the default camera the sun's fixed 520-unit box still holds about
+// three quarters of the map's building vertices, and a triangle inside a view costs the main
+// thread several times what one clipped away does.
+//   build/test/bench/render_bench --benchmark_filter=DenseMapSlotSkipping --benchmark_repetitions=5
+void BM_DenseMapSlotSkipping(benchmark::State& state) {
+    GlWindow* w = glWindow();
+    if (!w) {
+        state.SkipWithError("no display");
+        return;
+    }
+    const bool title = state.range(0) == 1;
+    App& app = denseMapApp();
+    SceneRenderer renderer;
+    if (!initBenchRenderer(state, renderer)) return;
+    InputState input;
+    input.width = 1280;
+    input.height = 720;
+    // The same map without its building slots (sharing the other meshes): the floor of the frame.
+    SceneMeshes bare = app.sceneMeshes;
+    for (GpuMesh& slot : bare.buildingSlots) slot = GpuMesh{};
+    std::vector<double> cpu[3], wall[3];
+    double slotsInView = 0, slotsInLight = 0, verticesInView = 0, verticesInLight = 0;
+    int64_t frame = 0;
+    for (auto _ : state) {
+        if (title) {
+            app.screen = Screen::title;
+            app.menuOrbitYaw = 0.8f + 6.2831855f * static_cast<float>(frame % 16) / 16.0f;
+            orbitMenuCamera(app, input, 0.0f);
+        } else {
+            app.screen = Screen::game;
+            app.camera = startCamera();
+        }
+        FrameView view = app.buildFrameView(input, 1.0f);
+        view.shadowMapSize = state.range(1) == 1 ? 1024 : 0;
+        if (frame == 0) renderScene(renderer, view, app.sceneMeshes);  // the shadow map, outside the figures
+        for (int turn = 0; turn < 3; ++turn) {
+            // 0: the slots skipped, 1: every slot drawn (the two in either order), 2: no buildings.
+            const int mode = turn == 2 ? 2 : (turn + frame) % 2;
+            renderer.drawEveryBuildingSlot = mode == 1;
+            const auto wall0 = std::chrono::steady_clock::now();
+            const double cpu0 = threadCpuMs();
+            renderScene(renderer, view, mode == 2 ? bare : app.sceneMeshes);
+            SDL_GL_SwapWindow(w->window);
+            gl.glFinish();
+            cpu[mode].push_back(threadCpuMs() - cpu0);
+            wall[mode].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
+        }
+        const SceneMeshes& m = app.sceneMeshes;
+        for (int32_t k = 0; k < kBuildingSlotCount; ++k) {
+            const double n = m.buildingSlots[k].vertexCount;
+            if (boxMeetsClipVolume(view.viewProj, m.buildingBounds[k])) {
+                slotsInView += 1;
+                verticesInView += n;
+            }
+            if (renderer.shadowSize > 0 && boxMeetsClipVolume(renderer.lightViewProj, m.buildingBounds[k])) {
+                slotsInLight += 1;
+                verticesInLight += n;
+            }
+        }
+        ++frame;
+    }
+    const double frames = static_cast<double>(std::max<int64_t>(1, frame));
+    state.counters["everySlotCpuMs"] = median(cpu[1]);
+    state.counters["skippingCpuMs"] = median(cpu[0]);
+    state.counters["cpuRatio"] = median(cpu[0]) / std::max(1e-9, median(cpu[1]));
+    state.counters["everySlotFps"] = 1000.0 / std::max(1e-9, median(wall[1]));
+    state.counters["skippingFps"] = 1000.0 / std::max(1e-9, median(wall[0]));
+    state.counters["noBuildingsCpuMs"] = median(cpu[2]);
+    state.counters["slotsInView"] = slotsInView / frames;
+    state.counters["slotsInLight"] = slotsInLight / frames;
+    state.counters["verticesInView"] = verticesInView / frames;
+    state.counters["verticesInLight"] = verticesInLight / frames;
+    destroySceneRenderer(renderer);
+}
+BENCHMARK(BM_DenseMapSlotSkipping)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"titleCamera", "shadows"})
+    ->Iterations(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Frames of the start-up city: arg 0 is the quality (0, 1, 2), arg 1 the camera (0 the game's
 // default camera at 09:00, 1 the menu's orbit camera at 17:36).

@@ -136,3 +136,38 @@ Mat4 Mat4::inverse() const {
     for (int i = 0; i < 16; ++i) r.m[i] = inv[i] * invDet;
     return r;
 }
+
+void Bounds::include(Vec3 p) {
+    min = {std::fmin(min.x, p.x), std::fmin(min.y, p.y), std::fmin(min.z, p.z)};
+    max = {std::fmax(max.x, p.x), std::fmax(max.y, p.y), std::fmax(max.z, p.z)};
+}
+
+bool boxMeetsClipVolume(const Mat4& viewProj, const Bounds& box) {
+    if (box.empty()) return false;
+    // The box is widened a little so that the GPU's own rounding of the same transform cannot
+    // put a vertex inside a plane that this test found it outside of: 0.05 units moves the
+    // clip coordinates hundreds of times further than float rounding at map distances does.
+    constexpr float kMargin = 0.05f;
+    const Vec3 lo = box.min - Vec3{kMargin, kMargin, kMargin};
+    const Vec3 hi = box.max + Vec3{kMargin, kMargin, kMargin};
+    // Clip coordinates are linear in the world position, so a plane that all eight corners lie
+    // outside of has the whole box outside of it.
+    bool outside[6] = {true, true, true, true, true, true};
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p{(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z};
+        float c[4];
+        for (int row = 0; row < 4; ++row) {
+            c[row] = viewProj.at(row, 0) * p.x + viewProj.at(row, 1) * p.y + viewProj.at(row, 2) * p.z +
+                     viewProj.at(row, 3);
+        }
+        const float w = c[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            outside[2 * axis] = outside[2 * axis] && c[axis] < -w;
+            outside[2 * axis + 1] = outside[2 * axis + 1] && c[axis] > w;
+        }
+    }
+    for (bool o : outside) {
+        if (o) return false;
+    }
+    return true;
+}

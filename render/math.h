@@ -1,7 +1,10 @@
 // The vector and matrix operations of the 3D views: camera projection and look-at, the sun's
-// orthographic shadow view, products, point transforms and the inverse used for unprojection.
+// orthographic shadow view, products, point transforms and the inverse used for unprojection;
+// and the box test that lets a pass skip a mesh no pixel of its view can show.
 // Column-major 4 x 4 floats, handed to glUniformMatrix4fv unchanged (transpose false).
 #pragma once
+
+#include <limits>
 
 struct Vec3 {
     float x = 0.0f;
@@ -40,3 +43,20 @@ struct Mat4 {
     // The identity when |det| < 1e-12, so a singular matrix never yields infinities.
     Mat4 inverse() const;
 };
+
+// An axis-aligned box in world space; empty until a point is added.
+struct Bounds {
+    Vec3 min{std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+             std::numeric_limits<float>::infinity()};
+    Vec3 max{-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+             -std::numeric_limits<float>::infinity()};
+
+    bool empty() const { return !(min.x <= max.x && min.y <= max.y && min.z <= max.z); }
+    void include(Vec3 p);
+};
+
+// False when nothing inside the box can reach the view of viewProj: the box is empty, or all
+// eight of its corners lie outside one and the same plane of the clip volume (-w <= x, y, z <= w).
+// The test is conservative: a box that meets the volume, or that no single plane separates from
+// it, counts as seen. It works on the homogeneous coordinates, so it holds behind the eye too.
+bool boxMeetsClipVolume(const Mat4& viewProj, const Bounds& box);

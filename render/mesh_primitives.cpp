@@ -30,6 +30,12 @@ MeshVertex makeVertex(const Vec3& p, const Vec3& n, const Vec3& c, float emissiv
 
 }  // namespace
 
+Bounds vertexBounds(const VertexList& list) {
+    Bounds b;
+    for (const MeshVertex& v : list) b.include({v.position[0], v.position[1], v.position[2]});
+    return b;
+}
+
 void pushVertex(VertexList& list, const MeshVertex& vertex) { list.push_back(vertex); }
 
 void pushTerrainVertex(VertexList& list, const Vec3& position, const Vec3& normal, const Vec3& color, float emissive,

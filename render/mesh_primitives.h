@@ -26,6 +26,9 @@ enum class Material : int32_t {
 
 using VertexList = std::vector<MeshVertex>;
 
+// The box around every position of the list; empty for an empty list.
+Bounds vertexBounds(const VertexList& list);
+
 // Cos and sin of every side's end angle and middle angle of an n-sided ring (n >= 1). Tree and
 // building meshes push tens of thousands of frusta with a handful of side counts, so each table
 // is made once per side count; its values are those of a fresh evaluation.

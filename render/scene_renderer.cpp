@@ -24,6 +24,15 @@ void setMat4(uint32_t program, const char* name, const Mat4& m) {
     gl.glUniformMatrix4fv(uniform(program, name), 1, GL_FALSE, m.m);
 }
 
+// The building slots that can reach a pixel of the pass's view, or all of them when asked.
+void drawBuildingSlots(const SceneRenderer& renderer, const SceneMeshes& meshes, const Mat4& viewProj) {
+    if (renderer.drawEveryBuildingSlot) {
+        drawBuildingMesh(meshes);
+    } else {
+        drawBuildingSlotsSeenBy(meshes, viewProj);
+    }
+}
+
 void freeShadowMap(SceneRenderer& renderer) {
     if (renderer.shadowFramebuffer != 0) gl.glDeleteFramebuffers(1, &renderer.shadowFramebuffer);
     if (renderer.shadowTexture != 0) gl.glDeleteTextures(1, &renderer.shadowTexture);
@@ -140,7 +149,9 @@ void renderShadowPass(SceneRenderer& renderer, const FrameView& view, const Ligh
     setMat4(p, "uLightVP", renderer.lightViewProj);
     drawChunkMeshes(meshes);
     drawRoadMesh(meshes);
-    drawBuildingMesh(meshes);
+    // A slot outside the light's box writes no texel of the shadow map; one outside the camera's
+    // view but inside the box still casts its shadow into the view.
+    drawBuildingSlots(renderer, meshes, renderer.lightViewProj);
     drawTreeMesh(meshes);
     drawVehicleMesh(meshes);
 
@@ -189,7 +200,7 @@ void renderWorldPass(SceneRenderer& renderer, const FrameView& view, const Light
     gl.glBindTexture(GL_TEXTURE_2D, renderer.shadowTexture);
     drawChunkMeshes(meshes);
     drawRoadMesh(meshes);
-    drawBuildingMesh(meshes);
+    drawBuildingSlots(renderer, meshes, view.viewProj);
     drawTreeMesh(meshes);
     drawVehicleMesh(meshes);
     drawHoverMarkerMesh(meshes);

@@ -20,6 +20,9 @@ struct SceneRenderer {
     uint32_t shadowTexture = 0;
     int32_t shadowSize = 0;          // edge of the working shadow map in texels; 0 = no shadows
     Mat4 lightViewProj;              // this frame's light view-projection; identity without shadows
+    // Both passes draw every building slot instead of only those their view can see. The frame
+    // is the same either way; the switch is there to compare the two.
+    bool drawEveryBuildingSlot = false;
 };
 
 // One frame's sky and sun state.

@@ -91,7 +91,10 @@ void freeSceneMeshes(SceneMeshes& meshes) {
     freeMesh(meshes.hoverMarker);
     freeMesh(meshes.water);
     freeMesh(meshes.trees);
-    for (int32_t k = kBuildingSlotCount - 1; k >= 0; --k) freeMesh(meshes.buildingSlots[k]);
+    for (int32_t k = kBuildingSlotCount - 1; k >= 0; --k) {
+        freeMesh(meshes.buildingSlots[k]);
+        meshes.buildingBounds[k] = Bounds{};
+    }
     dropBuildingSlots(meshes);
     freeMesh(meshes.roads);
     for (GpuMesh& chunk : meshes.chunks) freeMesh(chunk);
@@ -118,6 +121,11 @@ void drawChunkMeshes(const SceneMeshes& meshes) {
 void drawRoadMesh(const SceneMeshes& meshes) { drawMesh(meshes.roads); }
 void drawBuildingMesh(const SceneMeshes& meshes) {
     for (const GpuMesh& slot : meshes.buildingSlots) drawMesh(slot);
+}
+void drawBuildingSlotsSeenBy(const SceneMeshes& meshes, const Mat4& viewProj) {
+    for (int32_t k = 0; k < kBuildingSlotCount; ++k) {
+        if (boxMeetsClipVolume(viewProj, meshes.buildingBounds[k])) drawMesh(meshes.buildingSlots[k]);
+    }
 }
 void drawTreeMesh(const SceneMeshes& meshes) { drawMesh(meshes.trees); }
 void drawWaterMesh(const SceneMeshes& meshes) { drawMesh(meshes.water); }
@@ -373,6 +381,7 @@ void updateBuildingSlots(SceneMeshes& meshes, const City& city, const MeshUpload
         VertexList& vertices = scratchList();
         for (const BuildingLook& look : current[k]) appendBuildingLook(vertices, look);
         upload(meshes.buildingSlots[k], vertices, false);
+        meshes.buildingBounds[k] = vertexBounds(vertices);
         std::swap(current[k], meshes.buildingLooks[k]);
     }
     meshes.buildingSlotsBuilt = 1;

@@ -47,6 +47,9 @@ struct SceneMeshes {
     // which shows nowhere unless two of them meet a pixel at exactly the same depth: the frames
     // are the same (checked pixel for pixel on a dense map).
     GpuMesh buildingSlots[kBuildingSlotCount];
+    // The box around each slot's vertices, taken when the slot is built (empty for an empty
+    // slot): a pass draws only the slots whose box meets its view.
+    Bounds buildingBounds[kBuildingSlotCount];
     // What each uploaded slot was built from (the GPU buffer is the only copy of its vertices).
     std::vector<BuildingLook> buildingLooks[kBuildingSlotCount];
     uint8_t buildingSlotsBuilt = 0;  // 0: the next building upkeep rebuilds every slot
@@ -64,7 +67,7 @@ struct SceneMeshes {
 };
 
 // Frees the single meshes in reverse order (the building slots from the last), then the 36
-// chunks; the building slots are dropped.
+// chunks; the building slots are dropped and their bounds emptied.
 void freeSceneMeshes(SceneMeshes& meshes);
 // Forgets what the building slots were built from, so that the next building upkeep rebuilds
 // every slot (a loaded or new city). The buffers stay and are refilled.
@@ -84,7 +87,11 @@ void setOverlayMode(SceneMeshes& meshes, uint8_t mode);
 
 void drawChunkMeshes(const SceneMeshes& meshes);
 void drawRoadMesh(const SceneMeshes& meshes);
+// Every building slot, in index order.
 void drawBuildingMesh(const SceneMeshes& meshes);
+// The building slots whose bounds meet the clip volume of viewProj, in index order: the others
+// cannot reach a pixel of that view.
+void drawBuildingSlotsSeenBy(const SceneMeshes& meshes, const Mat4& viewProj);
 void drawTreeMesh(const SceneMeshes& meshes);
 void drawWaterMesh(const SceneMeshes& meshes);
 void drawHoverMarkerMesh(const SceneMeshes& meshes);

@@ -241,6 +241,7 @@ TEST_F(BuildingSceneGl, SlotsDrawTheFrameOfTheWholeList) {
         SceneMeshes whole = *c.meshes;  // the other meshes shared, not freed
         for (GpuMesh& slot : whole.buildingSlots) slot = GpuMesh{};
         uploadMesh(whole.buildingSlots[0], all, false);
+        whole.buildingBounds[0] = vertexBounds(all);  // so no pass skips the list
         const Pixels slotted = frame(*c.meshes);
         const Pixels single = frame(whole);
         freeMesh(whole.buildingSlots[0]);

@@ -63,9 +63,15 @@ uint64_t multisetSum(const VertexList& v) {
     return sum;
 }
 
+bool sameBounds(const Bounds& a, const Bounds& b) {
+    return a.min.x == b.min.x && a.min.y == b.min.y && a.min.z == b.min.z && a.max.x == b.max.x &&
+           a.max.y == b.max.y && a.max.z == b.max.z;
+}
+
 // Every slot equals buildBuildingVertices of the city cut down to the slot's cells: the bus
-// stops elsewhere cleared and the records elsewhere marked removed (the builder skips them).
-// The slots together hold the whole list.
+// stops elsewhere cleared and the records elsewhere marked removed (the builder skips them),
+// and its bounds are the box around what it holds (empty when it holds nothing). The slots
+// together hold the whole list.
 void expectSlotsEqualFreshBuild(const SlotRecorder& r, const City& city, const char* where) {
     City cut = city;
     VertexList expected;
@@ -85,6 +91,9 @@ void expectSlotsEqualFreshBuild(const SlotRecorder& r, const City& city, const c
         ASSERT_TRUE(sameVertices(r.slots[k], expected))
             << where << ": slot " << k << " holds " << r.slots[k].size() << " vertices, a fresh build "
             << expected.size();
+        const Bounds& bounds = r.meshes->buildingBounds[k];
+        EXPECT_TRUE(sameBounds(bounds, vertexBounds(expected))) << where << ": slot " << k;
+        EXPECT_EQ(bounds.empty(), expected.empty()) << where << ": slot " << k;
         slotSum += multisetSum(r.slots[k]);
         slotVertices += r.slots[k].size();
     }
@@ -251,6 +260,7 @@ TEST_F(BuildingSlots, FreeingDropsTheSlots) {
     for (int k = 0; k < kBuildingSlotCount; ++k) {
         EXPECT_EQ(meshes.buildingSlots[k].vertexCount, 0) << k;
         EXPECT_TRUE(meshes.buildingLooks[k].empty()) << k;
+        EXPECT_TRUE(meshes.buildingBounds[k].empty()) << k;
     }
     app.city.buildingsDirty = 1;
     EXPECT_EQ(r.upkeep(meshes, app.city).size(), static_cast<size_t>(kBuildingSlotCount));

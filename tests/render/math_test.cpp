@@ -95,6 +95,58 @@ TEST(Math, InverseOfCameraGivesIdentityAndUnprojects) {
     EXPECT_NEAR(dot(dir, toTarget), 1.0f, 1e-5f);
 }
 
+Bounds boxAround(Vec3 c, Vec3 half) {
+    Bounds b;
+    b.include(c - half);
+    b.include(c + half);
+    return b;
+}
+
+TEST(Math, BoxesMeetTheClipVolumeUnlessOnePlaneHoldsAllTheirCorners) {
+    const Mat4 camera = cameraViewProj();
+    const Vec3 target{384, 12, 384};
+    const float pitch = 0.95f, yaw = 0.8f;
+    const Vec3 eye = target + 190.0f * Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                                            std::cos(pitch) * std::cos(yaw)};
+    const Vec3 forward = normalize(target - eye);
+    const Vec3 side = normalize(cross(forward, {0, 1, 0}));
+    // The sun at noon over the target: its light box spans 260 units either way along world x.
+    const Vec3 sun = normalize({0.0f, 0.944f, 0.330f});
+    const Mat4 light = Mat4::multiply(Mat4::orthographic(-260, 260, -260, 260, 1, 1400),
+                                      Mat4::lookAt(target + 500.0f * sun, target, {0, 1, 0}));
+    const Vec3 small{4, 4, 4};
+    struct Case {
+        const char* name;
+        const Mat4* viewProj;
+        Bounds box;
+        bool meets;
+    } cases[] = {
+        {"around the target", &camera, boxAround(target, small), true},
+        {"around the eye, reaching past the near plane", &camera, boxAround(eye, {10, 10, 10}), true},
+        {"behind the eye", &camera, boxAround(eye - 60.0f * forward, small), false},
+        {"beyond the far plane", &camera, boxAround(eye + 4100.0f * forward, small), false},
+        {"just inside the right edge", &camera, boxAround(target + 130.0f * side, small), true},
+        {"beyond the right edge", &camera, boxAround(target + 400.0f * side, small), false},
+        {"a ground slab, every corner outside on different sides", &camera,
+         boxAround(target, {1000, 1, 1000}), true},
+        {"empty", &camera, Bounds{}, false},
+        {"inside the light box", &light, boxAround(target, {250, 4, 250}), true},
+        {"across the light box's edge", &light, boxAround(target + Vec3{260, 0, 0}, small), true},
+        {"beside the light box", &light, boxAround(target + Vec3{275, 0, 0}, small), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(boxMeetsClipVolume(*c.viewProj, c.box), c.meets) << c.name;
+
+    // The ground slab's corners are all off the screen, each outside some plane, no plane all.
+    const Bounds slab = cases[6].box;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p{(corner & 1) ? slab.max.x : slab.min.x, (corner & 2) ? slab.max.y : slab.min.y,
+                     (corner & 4) ? slab.max.z : slab.min.z};
+        EXPECT_FALSE(boxMeetsClipVolume(camera, boxAround(p, {0, 0, 0}))) << corner;
+    }
+    EXPECT_TRUE(Bounds{}.empty());
+    EXPECT_FALSE(boxAround(target, {0, 0, 0}).empty());
+}
+
 TEST(Math, SingularMatricesInvertToIdentity) {
     Mat4 zeroRow;
     zeroRow.at(2, 0) = zeroRow.at(2, 1) = zeroRow.at(2, 2) = zeroRow.at(2, 3) = 0.0f;
