@@ -465,10 +465,10 @@ App& denseMapApp() {
 // the swap and glFinish), and cpuRatio, the second over the first; noBuildingsCpuMs, the same
 // frame without the building slots; everySlotFps and skippingFps from the frames' wall time;
 // slotsInView and slotsInLight, the slots each pass draws when it skips, with their vertices
-// (means over the iterations). What the skipping frame keeps is llvmpipe's work on the slots
-// each view really holds: at the default camera the sun's fixed 520-unit box still holds about
-// three quarters of the map's building vertices, and a triangle inside a view costs the main
-// thread several times what one clipped away does.
+// (means over the iterations; the shadow pass draws a slot in the sun's box only when its
+// shadow can fall inside the camera's view). What the skipping frame keeps is llvmpipe's work on
+// the slots each view really holds: a triangle inside a view costs the main thread several
+// times what one clipped away does.
 //   build/test/bench/render_bench --benchmark_filter=DenseMapSlotSkipping --benchmark_repetitions=5
 void BM_DenseMapSlotSkipping(benchmark::State& state) {
     GlWindow* w = glWindow();
@@ -514,13 +514,14 @@ void BM_DenseMapSlotSkipping(benchmark::State& state) {
             wall[mode].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count());
         }
         const SceneMeshes& m = app.sceneMeshes;
+        const Lighting lighting = computeSkyLighting(view.hour, view.raining);
         for (int32_t k = 0; k < kBuildingSlotCount; ++k) {
             const double n = m.buildingSlots[k].vertexCount;
             if (boxMeetsClipVolume(view.viewProj, m.buildingBounds[k])) {
                 slotsInView += 1;
                 verticesInView += n;
             }
-            if (renderer.shadowSize > 0 && boxMeetsClipVolume(renderer.lightViewProj, m.buildingBounds[k])) {
+            if (renderer.shadowSize > 0 && shadowPassDrawsSlot(renderer, view, lighting, m, k)) {
                 slotsInLight += 1;
                 verticesInLight += n;
             }

@@ -142,19 +142,15 @@ void Bounds::include(Vec3 p) {
     max = {std::fmax(max.x, p.x), std::fmax(max.y, p.y), std::fmax(max.z, p.z)};
 }
 
-bool boxMeetsClipVolume(const Mat4& viewProj, const Bounds& box) {
-    if (box.empty()) return false;
-    // The box is widened a little so that the GPU's own rounding of the same transform cannot
-    // put a vertex inside a plane that this test found it outside of: 0.05 units moves the
-    // clip coordinates hundreds of times further than float rounding at map distances does.
-    constexpr float kMargin = 0.05f;
-    const Vec3 lo = box.min - Vec3{kMargin, kMargin, kMargin};
-    const Vec3 hi = box.max + Vec3{kMargin, kMargin, kMargin};
-    // Clip coordinates are linear in the world position, so a plane that all eight corners lie
-    // outside of has the whole box outside of it.
+namespace {
+
+// False when the points given all lie outside one and the same plane of the clip volume.
+// Clip coordinates are linear in the world position, so every point of their hull then lies
+// outside that plane too.
+bool pointsMeetClipVolume(const Mat4& viewProj, const Vec3* points, int count) {
     bool outside[6] = {true, true, true, true, true, true};
-    for (int corner = 0; corner < 8; ++corner) {
-        const Vec3 p{(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z};
+    for (int k = 0; k < count; ++k) {
+        const Vec3& p = points[k];
         float c[4];
         for (int row = 0; row < 4; ++row) {
             c[row] = viewProj.at(row, 0) * p.x + viewProj.at(row, 1) * p.y + viewProj.at(row, 2) * p.z +
@@ -170,4 +166,33 @@ bool boxMeetsClipVolume(const Mat4& viewProj, const Bounds& box) {
         if (o) return false;
     }
     return true;
+}
+
+// The corners of the box, widened a little so that the GPU's own rounding of the same
+// transform cannot put a vertex inside a plane that the test found it outside of: 0.05 units
+// moves the clip coordinates hundreds of times further than float rounding at map distances.
+void widenedCorners(const Bounds& box, Vec3 offset, Vec3* out) {
+    constexpr float kMargin = 0.05f;
+    const Vec3 lo = box.min - Vec3{kMargin, kMargin, kMargin} + offset;
+    const Vec3 hi = box.max + Vec3{kMargin, kMargin, kMargin} + offset;
+    for (int corner = 0; corner < 8; ++corner) {
+        out[corner] = {(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z};
+    }
+}
+
+}  // namespace
+
+bool boxMeetsClipVolume(const Mat4& viewProj, const Bounds& box) {
+    if (box.empty()) return false;
+    Vec3 corners[8];
+    widenedCorners(box, {0.0f, 0.0f, 0.0f}, corners);
+    return pointsMeetClipVolume(viewProj, corners, 8);
+}
+
+bool sweptBoxMeetsClipVolume(const Mat4& viewProj, const Bounds& box, Vec3 sweep) {
+    if (box.empty()) return false;
+    Vec3 corners[16];
+    widenedCorners(box, {0.0f, 0.0f, 0.0f}, corners);
+    widenedCorners(box, sweep, corners + 8);
+    return pointsMeetClipVolume(viewProj, corners, 16);
 }

@@ -60,3 +60,6 @@ struct Bounds {
 // The test is conservative: a box that meets the volume, or that no single plane separates from
 // it, counts as seen. It works on the homogeneous coordinates, so it holds behind the eye too.
 bool boxMeetsClipVolume(const Mat4& viewProj, const Bounds& box);
+// The same test for every point the box passes through when it is moved along `sweep` (the
+// box, the moved box and everything between, i.e. the hull of their sixteen corners).
+bool sweptBoxMeetsClipVolume(const Mat4& viewProj, const Bounds& box, Vec3 sweep);

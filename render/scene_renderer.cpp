@@ -1,11 +1,15 @@
 #include "render/scene_renderer.h"
 
 #include <cmath>
+#include <limits>
 
 #include "foundation/gl.h"
 #include "render/world_meshes.h"
 
 namespace {
+
+// Edge of the sun's square box around the camera's target, in world units.
+constexpr float kLightBoxSize = 520.0f;
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
@@ -24,13 +28,63 @@ void setMat4(uint32_t program, const char* name, const Mat4& m) {
     gl.glUniformMatrix4fv(uniform(program, name), 1, GL_FALSE, m.m);
 }
 
-// The building slots that can reach a pixel of the pass's view, or all of them when asked.
+// The building slots that can reach a pixel of the world pass's view, or all of them when asked.
 void drawBuildingSlots(const SceneRenderer& renderer, const SceneMeshes& meshes, const Mat4& viewProj) {
     if (renderer.drawEveryBuildingSlot) {
         drawBuildingMesh(meshes);
     } else {
         drawBuildingSlotsSeenBy(meshes, viewProj);
     }
+}
+
+// How far a shadow can reach from its caster. Light travels away from the sun, so a caster
+// darkens only what lies behind it along that direction, down to the lowest point anything
+// that takes a shadow has: the terrain and the buildings carry boxes, and roads, trees,
+// vehicles and the hover marker stand on the terrain. The world shader's filter reads two
+// texels around a receiver's own (nine taps one texel apart, each filtered over four texels),
+// so the caster is first widened by three texels of the map. With the sun low or under the
+// horizon the reach is not bounded and every slot in the light's box is drawn.
+struct ShadowReach {
+    bool bounded = false;
+    Vec3 direction;       // the way the light travels
+    float perHeight = 0;  // distance along `direction` per unit of height lost
+    float lowest = 0;     // lowest receiver, less a margin
+    float widen = 0;      // world units of the filter's texels
+};
+
+ShadowReach shadowReach(const SceneRenderer& renderer, const Lighting& lighting, const SceneMeshes& meshes) {
+    ShadowReach reach;
+    constexpr float kLowestSun = 0.05f;  // sine of the sun's height above the horizon
+    if (lighting.sunDir.y < kLowestSun || renderer.shadowSize <= 0) return reach;
+    float lowest = std::numeric_limits<float>::infinity();
+    for (const Bounds& box : meshes.chunkBounds) {
+        if (!box.empty()) lowest = std::fmin(lowest, box.min.y);
+    }
+    for (const Bounds& box : meshes.buildingBounds) {
+        if (!box.empty()) lowest = std::fmin(lowest, box.min.y);
+    }
+    if (!std::isfinite(lowest)) return reach;  // nothing to receive a shadow but what is unbounded
+    reach.bounded = true;
+    reach.direction = -lighting.sunDir;
+    reach.perHeight = 1.0f / lighting.sunDir.y;
+    reach.lowest = lowest - 1.0f;
+    reach.widen = 3.0f * kLightBoxSize / static_cast<float>(renderer.shadowSize);
+    return reach;
+}
+
+bool castsIntoView(const ShadowReach& reach, const Bounds& box, const Mat4& viewProj) {
+    if (!reach.bounded) return true;
+    if (box.empty()) return false;
+    Bounds wide = box;
+    wide.min = wide.min - Vec3{reach.widen, reach.widen, reach.widen};
+    wide.max = wide.max + Vec3{reach.widen, reach.widen, reach.widen};
+    const float distance = std::fmax(0.0f, (wide.max.y - reach.lowest) * reach.perHeight);
+    return sweptBoxMeetsClipVolume(viewProj, wide, distance * reach.direction);
+}
+
+bool drawsInShadowPass(const SceneRenderer& renderer, const ShadowReach& reach, const Bounds& box,
+                       const Mat4& viewProj) {
+    return boxMeetsClipVolume(renderer.lightViewProj, box) && castsIntoView(reach, box, viewProj);
 }
 
 void freeShadowMap(SceneRenderer& renderer) {
@@ -131,7 +185,8 @@ void renderShadowPass(SceneRenderer& renderer, const FrameView& view, const Ligh
                       const SceneMeshes& meshes) {
     const Vec3 eye = view.target + 500.0f * lighting.sunDir;
     const Mat4 lightView = Mat4::lookAt(eye, view.target, {0.0f, 1.0f, 0.0f});
-    const Mat4 lightProj = Mat4::orthographic(-260.0f, 260.0f, -260.0f, 260.0f, 1.0f, 1400.0f);
+    const float half = 0.5f * kLightBoxSize;
+    const Mat4 lightProj = Mat4::orthographic(-half, half, -half, half, 1.0f, 1400.0f);
     renderer.lightViewProj = Mat4::multiply(lightProj, lightView);
 
     gl.glBindFramebuffer(GL_FRAMEBUFFER, renderer.shadowFramebuffer);
@@ -149,14 +204,31 @@ void renderShadowPass(SceneRenderer& renderer, const FrameView& view, const Ligh
     setMat4(p, "uLightVP", renderer.lightViewProj);
     drawChunkMeshes(meshes);
     drawRoadMesh(meshes);
-    // A slot outside the light's box writes no texel of the shadow map; one outside the camera's
-    // view but inside the box still casts its shadow into the view.
-    drawBuildingSlots(renderer, meshes, renderer.lightViewProj);
+    // A slot outside the light's box writes no texel of the shadow map, and one whose shadow
+    // cannot fall on anything the camera sees writes only texels no pixel reads; one outside
+    // the camera's view still casts its shadow into the view.
+    if (renderer.drawEveryBuildingSlot) {
+        drawBuildingMesh(meshes);
+    } else {
+        const ShadowReach reach = shadowReach(renderer, lighting, meshes);
+        bool draw[kBuildingSlotCount];
+        for (int32_t k = 0; k < kBuildingSlotCount; ++k) {
+            draw[k] = drawsInShadowPass(renderer, reach, meshes.buildingBounds[k], view.viewProj);
+        }
+        drawMarkedBuildingSlots(meshes, draw);
+    }
     drawTreeMesh(meshes);
     drawVehicleMesh(meshes);
 
     gl.glDisable(GL_POLYGON_OFFSET_FILL);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool shadowPassDrawsSlot(const SceneRenderer& renderer, const FrameView& view, const Lighting& lighting,
+                         const SceneMeshes& meshes, int32_t slot) {
+    if (slot < 0 || slot >= kBuildingSlotCount) return false;
+    return drawsInShadowPass(renderer, shadowReach(renderer, lighting, meshes), meshes.buildingBounds[slot],
+                             view.viewProj);
 }
 
 void renderSkyPass(SceneRenderer& renderer, const FrameView& view, const Lighting& lighting) {

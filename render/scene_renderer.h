@@ -57,6 +57,11 @@ Lighting computeSkyLighting(float hour, int32_t raining);
 
 void renderShadowPass(SceneRenderer& renderer, const FrameView& view, const Lighting& lighting,
                       const SceneMeshes& meshes);
+// Whether the shadow pass draws the building slot: its box lies in the light's box
+// (renderer.lightViewProj, set by the pass), and the shadow it casts can fall on something the
+// camera of `view` sees. Either way the frame is the same.
+bool shadowPassDrawsSlot(const SceneRenderer& renderer, const FrameView& view, const Lighting& lighting,
+                         const SceneMeshes& meshes, int32_t slot);
 void renderSkyPass(SceneRenderer& renderer, const FrameView& view, const Lighting& lighting);
 void renderWorldPass(SceneRenderer& renderer, const FrameView& view, const Lighting& lighting,
                      const SceneMeshes& meshes, bool useShadow);

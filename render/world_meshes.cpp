@@ -98,6 +98,7 @@ void freeSceneMeshes(SceneMeshes& meshes) {
     dropBuildingSlots(meshes);
     freeMesh(meshes.roads);
     for (GpuMesh& chunk : meshes.chunks) freeMesh(chunk);
+    for (Bounds& box : meshes.chunkBounds) box = Bounds{};
 }
 
 void initDistrictColors() {
@@ -125,6 +126,11 @@ void drawBuildingMesh(const SceneMeshes& meshes) {
 void drawBuildingSlotsSeenBy(const SceneMeshes& meshes, const Mat4& viewProj) {
     for (int32_t k = 0; k < kBuildingSlotCount; ++k) {
         if (boxMeetsClipVolume(viewProj, meshes.buildingBounds[k])) drawMesh(meshes.buildingSlots[k]);
+    }
+}
+void drawMarkedBuildingSlots(const SceneMeshes& meshes, const bool (&draw)[kBuildingSlotCount]) {
+    for (int32_t k = 0; k < kBuildingSlotCount; ++k) {
+        if (draw[k]) drawMesh(meshes.buildingSlots[k]);
     }
 }
 void drawTreeMesh(const SceneMeshes& meshes) { drawMesh(meshes.trees); }
@@ -272,6 +278,7 @@ void buildTerrainChunkMesh(SceneMeshes& meshes, const City& city, int32_t chunk,
     VertexList& vertices = scratchList();
     fillTerrainChunkVertices(meshes, city, chunk, vertices);
     upload(meshes.chunks[chunk], vertices, false);
+    meshes.chunkBounds[chunk] = vertexBounds(vertices);
 }
 
 void buildRoadMesh(SceneMeshes& meshes, const City& city, const MeshUploader& upload) {

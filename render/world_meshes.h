@@ -40,6 +40,8 @@ inline int32_t buildingSlotOf(int32_t x, int32_t y) {
 
 struct SceneMeshes {
     GpuMesh chunks[kTerrainChunkCount];
+    // The box around each chunk's vertices, taken when the chunk is built.
+    Bounds chunkBounds[kTerrainChunkCount];
     GpuMesh roads;
     // Each slot holds its cells' bus stops (rows, then columns) and then its buildings in record
     // order; the slots are drawn in index order, between the roads and the trees. Against one
@@ -92,6 +94,8 @@ void drawBuildingMesh(const SceneMeshes& meshes);
 // The building slots whose bounds meet the clip volume of viewProj, in index order: the others
 // cannot reach a pixel of that view.
 void drawBuildingSlotsSeenBy(const SceneMeshes& meshes, const Mat4& viewProj);
+// The building slots marked in `draw`, in index order.
+void drawMarkedBuildingSlots(const SceneMeshes& meshes, const bool (&draw)[kBuildingSlotCount]);
 void drawTreeMesh(const SceneMeshes& meshes);
 void drawWaterMesh(const SceneMeshes& meshes);
 void drawHoverMarkerMesh(const SceneMeshes& meshes);

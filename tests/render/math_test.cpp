@@ -147,6 +147,33 @@ TEST(Math, BoxesMeetTheClipVolumeUnlessOnePlaneHoldsAllTheirCorners) {
     EXPECT_FALSE(boxAround(target, {0, 0, 0}).empty());
 }
 
+// A box moved along a sweep meets the view when any point on its way does: a caster beyond the
+// view's edge whose shadow runs into the view, but not one whose shadow runs away from it.
+TEST(Math, ASweptBoxMeetsTheClipVolumeWhereverItsWayDoes) {
+    const Mat4 camera = cameraViewProj();
+    const Vec3 target{384, 12, 384};
+    const float pitch = 0.95f, yaw = 0.8f;
+    const Vec3 eye = target + 190.0f * Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
+                                            std::cos(pitch) * std::cos(yaw)};
+    const Vec3 side = normalize(cross(normalize(target - eye), {0, 1, 0}));
+    const Bounds outside = boxAround(target + 400.0f * side, {4, 4, 4});
+    ASSERT_FALSE(boxMeetsClipVolume(camera, outside));
+    struct Case {
+        const char* name;
+        Vec3 sweep;
+        bool meets;
+    } cases[] = {
+        {"no sweep", {0, 0, 0}, false},
+        {"across the view to the far side", -800.0f * side, true},
+        {"ending inside the view", -330.0f * side, true},
+        {"stopping short of the view's edge", -100.0f * side, false},
+        {"away from the view", 300.0f * side, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sweptBoxMeetsClipVolume(camera, outside, c.sweep), c.meets) << c.name;
+    EXPECT_FALSE(sweptBoxMeetsClipVolume(camera, Bounds{}, -800.0f * side));
+    EXPECT_TRUE(sweptBoxMeetsClipVolume(camera, boxAround(target, {4, 4, 4}), 300.0f * side));
+}
+
 TEST(Math, SingularMatricesInvertToIdentity) {
     Mat4 zeroRow;
     zeroRow.at(2, 0) = zeroRow.at(2, 1) = zeroRow.at(2, 2) = zeroRow.at(2, 3) = 0.0f;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -132,12 +133,14 @@ TEST_F(SlotSkippingGl, SkippingDrawsTheFrameOfEverySlot) {
         FrameView view;
     } cases[] = {
         {"default camera", gameView(startCamera(), 9.0f)},
+        {"default camera, low evening sun", gameView(startCamera(), 17.5f)},
         {"title orbit", titleView(0.0f)},
         {"title orbit, half round", titleView(3.14f)},
         {"map corner looking out", gameView(corner, 16.0f)},
         {"straight down", gameView(down, 12.0f)},
     };
     const SceneMeshes& meshes = app->sceneMeshes;
+    std::map<std::string, std::pair<int, int>> shadowCasters;  // drawn, in the light's box
     for (Case& c : cases) {
         for (int shadowSize : {0, 1024}) {
             const std::string name = std::string(c.name) + (shadowSize ? ", shadows" : ", no shadows");
@@ -152,10 +155,21 @@ TEST_F(SlotSkippingGl, SkippingDrawsTheFrameOfEverySlot) {
             EXPECT_GT(inView.seen, 0) << name;
             if (shadowSize > 0) {
                 ASSERT_EQ(renderer.shadowSize, shadowSize) << name;
-                EXPECT_LT(slotsSeenBy(meshes, renderer.lightViewProj).seen, inView.filled) << name;
+                const int inLight = slotsSeenBy(meshes, renderer.lightViewProj).seen;
+                EXPECT_LT(inLight, inView.filled) << name;
+                const Lighting lighting = computeSkyLighting(c.view.hour, c.view.raining);
+                int cast = 0;
+                for (int k = 0; k < kBuildingSlotCount; ++k) {
+                    cast += shadowPassDrawsSlot(renderer, c.view, lighting, meshes, k);
+                }
+                EXPECT_LE(cast, inLight) << name;
+                shadowCasters[c.name] = {cast, inLight};
             }
         }
     }
+    // At the game's camera the shadow pass also leaves out slots whose shadows fall outside the
+    // view, though the light's box holds them.
+    EXPECT_LT(shadowCasters["default camera"].first, shadowCasters["default camera"].second);
 }
 
 // In the late afternoon the sun stands low in the west and the towers' shadows are long: one of
