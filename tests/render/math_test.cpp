@@ -10,12 +10,22 @@ void expectNear(const Mat4& a, const Mat4& b, float tol) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], tol) << "element " << i;
 }
 
-Mat4 cameraViewProj() {
-    Mat4 proj = Mat4::perspective(0.8f, 16.0f / 9.0f, 2.0f, 4000.0f);
+// A game-like camera over the map's centre: its target, eye, the ways it looks and its side.
+struct TestCamera {
     Vec3 target{384.0f, 12.0f, 384.0f};
-    float d = 190.0f, pitch = 0.95f, yaw = 0.8f;
-    Vec3 eye = target + d * Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
-    return Mat4::multiply(proj, Mat4::lookAt(eye, target, {0, 1, 0}));
+    Vec3 eye, forward, side;
+    TestCamera() {
+        const float d = 190.0f, pitch = 0.95f, yaw = 0.8f;
+        eye = target + d * Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
+        forward = normalize(target - eye);
+        side = normalize(cross(forward, {0, 1, 0}));
+    }
+};
+
+Mat4 cameraViewProj() {
+    const TestCamera c;
+    Mat4 proj = Mat4::perspective(0.8f, 16.0f / 9.0f, 2.0f, 4000.0f);
+    return Mat4::multiply(proj, Mat4::lookAt(c.eye, c.target, {0, 1, 0}));
 }
 
 TEST(Math, NormalizeRules) {
@@ -104,12 +114,8 @@ Bounds boxAround(Vec3 c, Vec3 half) {
 
 TEST(Math, BoxesMeetTheClipVolumeUnlessOnePlaneHoldsAllTheirCorners) {
     const Mat4 camera = cameraViewProj();
-    const Vec3 target{384, 12, 384};
-    const float pitch = 0.95f, yaw = 0.8f;
-    const Vec3 eye = target + 190.0f * Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
-                                            std::cos(pitch) * std::cos(yaw)};
-    const Vec3 forward = normalize(target - eye);
-    const Vec3 side = normalize(cross(forward, {0, 1, 0}));
+    const TestCamera c0;
+    const Vec3 target = c0.target, eye = c0.eye, forward = c0.forward, side = c0.side;
     // The sun at noon over the target: its light box spans 260 units either way along world x.
     const Vec3 sun = normalize({0.0f, 0.944f, 0.330f});
     const Mat4 light = Mat4::multiply(Mat4::orthographic(-260, 260, -260, 260, 1, 1400),
@@ -151,11 +157,8 @@ TEST(Math, BoxesMeetTheClipVolumeUnlessOnePlaneHoldsAllTheirCorners) {
 // view's edge whose shadow runs into the view, but not one whose shadow runs away from it.
 TEST(Math, ASweptBoxMeetsTheClipVolumeWhereverItsWayDoes) {
     const Mat4 camera = cameraViewProj();
-    const Vec3 target{384, 12, 384};
-    const float pitch = 0.95f, yaw = 0.8f;
-    const Vec3 eye = target + 190.0f * Vec3{std::cos(pitch) * std::sin(yaw), std::sin(pitch),
-                                            std::cos(pitch) * std::cos(yaw)};
-    const Vec3 side = normalize(cross(normalize(target - eye), {0, 1, 0}));
+    const TestCamera c0;
+    const Vec3 target = c0.target, side = c0.side;
     const Bounds outside = boxAround(target + 400.0f * side, {4, 4, 4});
     ASSERT_FALSE(boxMeetsClipVolume(camera, outside));
     struct Case {
