@@ -178,11 +178,33 @@ void drawLauncherScreen(App& app, const InputState& input) {
 
 void scanGameFiles(App& app) { app.gameFiles = listGameFiles(app.exeDir); }
 
+namespace {
+
+// Whether `name` is a temporary copy of the saved game called `base`: "<base>.<8 hex digits>.tmp"
+// as saves write them, or "<base>.tmp" as earlier versions did.
+bool isSaveLeftover(const std::string& name, const std::string& base) {
+    if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0) return false;
+    const std::string_view rest = std::string_view(name).substr(base.size());
+    if (rest == ".tmp") return true;
+    if (rest.size() != 13 || rest[0] != '.' || rest.substr(9) != ".tmp") return false;
+    return std::all_of(rest.begin() + 1, rest.begin() + 9,
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace
+
 void deleteSavedGame(App& app) {
     removeFile(app.savePath);
     // A save cut short between writing and renaming leaves its temporary copy beside the file;
     // it holds the same city and goes with it.
-    removeFile(app.savePath + ".tmp");
+    const fs::path save = fs::u8path(app.savePath);
+    const std::string base = save.filename().u8string();
+    std::error_code ec;
+    for (fs::directory_iterator it(save.parent_path().empty() ? fs::path(".") : save.parent_path(), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().u8string();
+        if (isSaveLeftover(name, base)) removeFile(it->path().u8string());
+    }
     FileInfo info;
     app.saveExists = queryFileInfo(app.savePath, info) ? 1 : 0;
 }

@@ -95,13 +95,22 @@ TEST(GameFiles, DeleteSavedGame) {
     app.savePath = dir.file("savegame.zrw");
     ASSERT_TRUE(writeSized(app.savePath, 10));
     app.saveExists = 1;
-    // The temporary copy a save interrupted before its rename left behind.
-    ASSERT_TRUE(writeSized(app.savePath + ".tmp", 10));
+    // The temporary copies saves interrupted before their rename left behind (this version's
+    // names and the earlier one), and files that only look alike, which stay.
+    const char* const leftovers[] = {".0badc0de.tmp", ".tmp"};
+    const char* const others[] = {".0badc0dx.tmp", ".0badc0de.tmp.bak", ".0badc0de0.tmp", "x.tmp"};
+    for (const char* suffix : leftovers) ASSERT_TRUE(writeSized(app.savePath + suffix, 10));
+    for (const char* suffix : others) ASSERT_TRUE(writeSized(app.savePath + suffix, 10));
+    ASSERT_TRUE(writeSized(dir.file("settings.ini"), 10));
     deleteSavedGame(app);
     EXPECT_EQ(app.saveExists, 0);
     EXPECT_FALSE(testing_support::readFileBytes(app.savePath).size());
     struct stat st;
-    EXPECT_NE(stat((app.savePath + ".tmp").c_str(), &st), 0) << "no copy of the deleted city stays";
+    for (const char* suffix : leftovers) {
+        EXPECT_NE(stat((app.savePath + suffix).c_str(), &st), 0) << "no copy of the deleted city stays: " << suffix;
+    }
+    for (const char* suffix : others) EXPECT_EQ(stat((app.savePath + suffix).c_str(), &st), 0) << suffix;
+    EXPECT_EQ(stat(dir.file("settings.ini").c_str(), &st), 0);
 
     // A removal that fails leaves the flag set: here the "file" is a folder with content.
     ASSERT_EQ(mkdir(app.savePath.c_str(), 0700), 0);
