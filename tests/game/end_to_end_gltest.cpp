@@ -137,16 +137,22 @@ bool loadCity(City& city, const std::vector<unsigned char>& bytes, const TempDir
     return !bytes.empty() && testing_support::writeFileBytes(path, bytes) && city.load(path);
 }
 
-TEST(EndToEnd, StreetDraggedWithTheMouseIsSavedWithItsPrice) {
-    ASSERT_TRUE(std::filesystem::exists(kXdotool)) << "xdotool is needed (scripts/install-deps.sh)";
+// The game on a display of its own, its window found and focused; g holds its geometry.
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::exists(kXdotool)) << "xdotool is needed (scripts/install-deps.sh)";
+        ASSERT_TRUE(display.start()) << "Xvfb did not start";
+        displayName = display.name;
+        ASSERT_TRUE(game.start());
+        ASSERT_TRUE(focusGameWindow(g));
+    }
     PrivateDisplay display;
-    ASSERT_TRUE(display.start()) << "Xvfb did not start";
-    displayName = display.name;
     RunningGame game;
-    ASSERT_TRUE(game.start());
-
     std::map<std::string, int> g;
-    ASSERT_TRUE(focusGameWindow(g));
+};
+
+TEST_F(EndToEnd, StreetDraggedWithTheMouseIsSavedWithItsPrice) {
 
     const std::vector<unsigned char> before = game.saveWithF5();
     ASSERT_FALSE(before.empty()) << testing_support::readFileBytes(game.errPath).size();
@@ -233,15 +239,7 @@ TEST(EndToEnd, StreetDraggedWithTheMouseIsSavedWithItsPrice) {
 // The pause menu's Save game clicked with the pointer moved away at once, in one burst of X
 // events that usually reaches the game within one frame: the click is the button's. Then F5,
 // which the same button names, saves under the menu too.
-TEST(EndToEnd, PauseMenuSaveClickedAndLeftAtOnceAndF5UnderTheMenuBothSave) {
-    ASSERT_TRUE(std::filesystem::exists(kXdotool)) << "xdotool is needed (scripts/install-deps.sh)";
-    PrivateDisplay display;
-    ASSERT_TRUE(display.start()) << "Xvfb did not start";
-    displayName = display.name;
-    RunningGame game;
-    ASSERT_TRUE(game.start());
-    std::map<std::string, int> g;
-    ASSERT_TRUE(focusGameWindow(g));
+TEST_F(EndToEnd, PauseMenuSaveClickedAndLeftAtOnceAndF5UnderTheMenuBothSave) {
 
     xdotool({"key", "Escape"});
     pause(500);
