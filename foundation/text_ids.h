@@ -279,6 +279,14 @@ enum class TextId : uint16_t {
     autumn = 272,
     winter = 273,
     twoStrings = 274,
+    setupDamaged = 275,
+    updateReadyLeaveCity = 276,
+    updateDownloadingMb = 277,
+    updateDownloadingMbOf = 278,
+    uninstallNotInstalled = 279,
+    uninstallProtected = 280,
+    uninstallScriptNotWritten = 281,
+    uninstallNotStarted = 282,
 };
 
-constexpr int kTextCount = 275;
+constexpr int kTextCount = 283;

@@ -75,7 +75,7 @@ std::string fill(const char* format, const std::vector<std::string>& args) {
 }
 
 constexpr int kMetropolisGoal = 56;  // "5000 citizens and 60% happiness": plain text, never a format
-const std::set<int> kProductNameRows = {0, 57, 194, 195, 196, 208, 220, 255, 260};
+const std::set<int> kProductNameRows = {0, 57, 194, 195, 196, 208, 220, 255, 260, 279};
 
 TEST(TextTable, EveryEntryIsPresentAndNonEmpty) {
     for (int language : allLanguages()) {
@@ -102,12 +102,12 @@ TEST(TextTable, ProductNameAppearsInLatinLettersInExactlyItsRows) {
     }
 }
 
-TEST(TextTable, EnglishHasTheThirtySixFormatRows) {
+TEST(TextTable, EnglishHasTheThirtyEightFormatRows) {
     int formats = 0;
     for (int row = 0; row < kTextCount; ++row) {
         if (row != kMetropolisGoal && !conversions(textTable[row][0]).empty()) ++formats;
     }
-    EXPECT_EQ(formats, 36);
+    EXPECT_EQ(formats, 38);
     // The parser itself: these are what the format rows use.
     EXPECT_EQ(conversions("Day %d   Happiness %d%%"), (std::vector<std::string>{"%d", "%d", "%%"}));
     EXPECT_EQ(conversions("about %.1f MB: %s"), (std::vector<std::string>{"%.1f", "%s"}));
