@@ -95,7 +95,12 @@ bool checkbox(UiContext& ui, uint32_t id, const Rect& rect, const std::string& l
         const float inset = 3.0f * scale;
         fillRect(ui, Rect{box.x + inset, box.y + inset, side - 2.0f * inset, side - 2.0f * inset}, ink);
     }
-    drawTextInRect(ui, rect, label, size, ink, alignLeft, 40.0f * scale, false);
+    // The label starts right of the box and keeps the box's own distance from the right edge; a
+    // label too wide for that room is drawn smaller, as a button's label is.
+    const float labelInset = 40.0f * scale;
+    const float room = rect.w - labelInset - 14.0f * scale;
+    const int32_t labelSize = fitTextSize(ui, label, size, room, false);
+    drawTextInRect(ui, rect, label, labelSize, ink, alignLeft, labelInset, false);
     return clicked;
 }
 

@@ -33,7 +33,10 @@ float drawWrappedLines(UiContext& ui, float x, float y, const std::string& text,
                        float lineStep, const Color& color);
 
 // A whole-rectangle button with a box (filled when ticked) and a label; true in the frame in
-// which it is clicked. The caller keeps the flag.
+// which it is clicked. The caller keeps the flag. The label runs from 40 x scale to 14 x scale
+// short of the right edge; a longer one is drawn at the largest smaller size that fits there
+// (fitTextSize, as for a button's label). Translations are kept short enough that this size stays
+// at or above three quarters of `size`.
 bool checkbox(UiContext& ui, uint32_t id, const Rect& rect, const std::string& label, bool ticked, bool primary,
               int32_t size, float scale);
 
