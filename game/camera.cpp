@@ -90,16 +90,18 @@ void App::updateCameraControls(const InputState& input, float dt) {
     if (keyHeld(input, KeySlot::e)) camera.yaw += 1.8f * dt;
 
     // Drags need two real pointer positions; the first report after start-up is no movement.
+    // A drag moves by the pointer's movement since the frame before only when its button was
+    // held all along: in the frame of its press that movement was made with the button up.
     float dx = 0, dy = 0;
     if (input.pointerKnown && previousInput.pointerKnown) {
         dx = input.pointerX - previousInput.pointerX;
         dy = input.pointerY - previousInput.pointerY;
     }
-    if (input.rightDown) {
+    if (input.rightDown && !input.rightPressed) {
         camera.yaw -= 0.005f * dx;
         camera.pitch += 0.003f * dy;
     }
-    if (input.middleDown) {
+    if (input.middleDown && !input.middlePressed) {
         camera.targetX += (-c * dx + s * dy) * 0.0022f * d0;
         camera.targetZ += (s * dx + c * dy) * 0.0022f * d0;
     }

@@ -262,7 +262,7 @@ int gameMain() {
     int exitCode = 0;
 
     for (;;) {
-        input.beginFrame();
+        input.beginFrame(SDL_GetTicks());
         int windowW = 1, windowH = 1, drawableW = 1, drawableH = 1;
         SDL_GetWindowSize(gw.window, &windowW, &windowH);
         SDL_GL_GetDrawableSize(gw.window, &drawableW, &drawableH);

@@ -1,5 +1,7 @@
 #include "game/input.h"
 
+#include <cstddef>
+
 int keySlotForKey(SDL_Keycode key) {
     switch (key) {
         case SDLK_w: return static_cast<int>(KeySlot::w);
@@ -84,6 +86,18 @@ void applyLeftChange(InputCollector& c, bool down, float x, float y) {
     }
 }
 
+// What a waiting change saw after it reaches the frame: the pointer and the right and middle
+// buttons as they were then, and the presses of those buttons on the way.
+void takeNewsAfter(InputState& s, const InputCollector::WaitingChange& change) {
+    s.pointerX = change.pointerX;
+    s.pointerY = change.pointerY;
+    s.pointerKnown = change.pointerKnown;
+    s.rightDown = change.rightDown;
+    s.middleDown = change.middleDown;
+    if (change.rightPressed) s.rightPressed = 1;
+    if (change.middlePressed) s.middlePressed = 1;
+}
+
 // Pointer news go to the frame, or, while a change waits, to the newest waiting change: they
 // happened after it.
 void movePointer(InputCollector& c, float x, float y) {
@@ -107,47 +121,72 @@ void losePointer(InputCollector& c) {
     c.state.pointerKnown = 0;
 }
 
+// The right and middle buttons are ordered with the left button's changes like the pointer,
+// so that a drag starts from where the pointer was when its button went down.
+void cameraButton(InputCollector& c, uint8_t button, bool down, float x, float y) {
+    movePointer(c, x, y);
+    uint8_t* held = nullptr;
+    uint8_t* pressed = nullptr;
+    InputCollector::WaitingChange* last = c.waiting.empty() ? nullptr : &c.waiting.back();
+    if (button == SDL_BUTTON_RIGHT) {
+        held = last ? &last->rightDown : &c.state.rightDown;
+        pressed = last ? &last->rightPressed : &c.state.rightPressed;
+    } else if (button == SDL_BUTTON_MIDDLE) {
+        held = last ? &last->middleDown : &c.state.middleDown;
+        pressed = last ? &last->middlePressed : &c.state.middlePressed;
+    } else {
+        return;
+    }
+    *held = down ? 1 : 0;
+    if (down) *pressed = 1;
+}
+
 void leftButton(InputCollector& c, bool down, float x, float y) {
     if (!c.leftChangedThisFrame && c.waiting.empty()) {
         applyLeftChange(c, down, x, y);
         movePointer(c, x, y);
         return;
     }
-    if (down && c.waiting.size() >= InputCollector::kMaxWaitingChanges) {
-        c.droppingClick = true;
-        movePointer(c, x, y);
-        return;
-    }
-    if (!down && c.droppingClick) {
-        c.droppingClick = false;
-        movePointer(c, x, y);
-        return;
-    }
     InputCollector::WaitingChange change;
+    const InputCollector::WaitingChange* last = c.waiting.empty() ? nullptr : &c.waiting.back();
     change.down = down;
     change.x = change.pointerX = x;
     change.y = change.pointerY = y;
+    change.arrivedMs = c.frameMs;
     change.pointerKnown = 1;
+    change.rightDown = last ? last->rightDown : c.state.rightDown;
+    change.middleDown = last ? last->middleDown : c.state.middleDown;
     c.waiting.push_back(change);
 }
 
 }  // namespace
 
-void InputCollector::beginFrame() {
+void InputCollector::beginFrame(uint32_t timeMs) {
     state.leftPressed = 0;
     state.leftReleased = 0;
+    state.rightPressed = 0;
+    state.middlePressed = 0;
     state.wheel = 0;
     for (uint8_t& k : state.keyPressed) k = 0;
     state.buttonPoints = 1;
     leftChangedThisFrame = false;
-    if (!waiting.empty()) {
-        const WaitingChange change = waiting.front();
-        waiting.erase(waiting.begin());
-        applyLeftChange(*this, change.down, change.x, change.y);
-        state.pointerX = change.pointerX;
-        state.pointerY = change.pointerY;
-        state.pointerKnown = change.pointerKnown;
+    frameMs = timeMs;
+    // A press that waited too long goes with its release, so the button ends as it really is;
+    // a press whose release has not come yet is the button held now, and is delivered.
+    size_t dropped = 0;
+    while (waiting.size() >= dropped + 2 && waiting[dropped].down && !waiting[dropped + 1].down &&
+           static_cast<uint32_t>(timeMs - waiting[dropped].arrivedMs) > kMaxClickWaitMs) {
+        takeNewsAfter(state, waiting[dropped]);
+        takeNewsAfter(state, waiting[dropped + 1]);
+        dropped += 2;
     }
+    if (dropped < waiting.size()) {
+        const WaitingChange& change = waiting[dropped];
+        applyLeftChange(*this, change.down, change.x, change.y);
+        takeNewsAfter(state, change);
+        ++dropped;
+    }
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(dropped));
 }
 
 bool InputCollector::handleEvent(const SDL_Event& event, float scaleX, float scaleY) {
@@ -181,13 +220,8 @@ bool InputCollector::handleEvent(const SDL_Event& event, float scaleX, float sca
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             const float x = static_cast<float>(event.button.x) * scaleX;
             const float y = static_cast<float>(event.button.y) * scaleY;
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                leftButton(*this, down, x, y);
-                break;
-            }
-            movePointer(*this, x, y);
-            if (event.button.button == SDL_BUTTON_RIGHT) state.rightDown = down ? 1 : 0;
-            else if (event.button.button == SDL_BUTTON_MIDDLE) state.middleDown = down ? 1 : 0;
+            if (event.button.button == SDL_BUTTON_LEFT) leftButton(*this, down, x, y);
+            else cameraButton(*this, event.button.button, down, x, y);
             break;
         }
         case SDL_MOUSEWHEEL:

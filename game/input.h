@@ -27,6 +27,11 @@ struct InputState {
     uint8_t leftReleased = 0;
     uint8_t rightDown = 0;
     uint8_t middleDown = 0;
+    // The right or middle button went down in this frame (it may be up again by its end): the
+    // pointer's movement since the frame before was not all made with it held, so the frame
+    // drags nothing.
+    uint8_t rightPressed = 0;
+    uint8_t middlePressed = 0;
     float wheel = 0;  // positive away from the user
     uint8_t keyDown[kKeySlotCount] = {};
     uint8_t keyPressed[kKeySlotCount] = {};  // auto-repeat excluded
@@ -74,29 +79,37 @@ int keySlotForKey(SDL_Keycode key);
 
 // Turns the event stream into per-frame InputState values. A frame carries at most one change
 // of the left button: a release that comes in the same frame as its press, or a press after the
-// frame's release, waits for the next frame, with the pointer as it was after it. So a quick
-// click is one frame pressed and one frame released, and a press and a release are always seen
-// in the order they happened.
+// frame's release, waits for the next frame, with the pointer and the right and middle buttons as
+// they were after it. So a quick click is one frame pressed and one frame released, a press and a
+// release are always seen in the order they happened, and a camera drag never takes in pointer
+// movement from before its button went down.
 struct InputCollector {
     InputState state;
 
-    // A left-button change that waits for a later frame, and the pointer up to the next change.
+    // A left-button change that waits for a later frame, and what happened after it up to the
+    // next change: the pointer, and the right and middle buttons.
     struct WaitingChange {
         bool down = false;
         float x = 0, y = 0;
+        uint32_t arrivedMs = 0;  // the frame time of the poll that took it in
         float pointerX = 0, pointerY = 0;
         uint8_t pointerKnown = 0;
+        uint8_t rightDown = 0, middleDown = 0;
+        uint8_t rightPressed = 0, middlePressed = 0;
     };
     std::vector<WaitingChange> waiting;  // oldest first
     bool leftChangedThisFrame = false;
-    bool droppingClick = false;  // a press found the queue full: its release is dropped too
+    uint32_t frameMs = 0;  // the time given to the latest beginFrame
 
-    // A press that finds this many changes waiting is dropped with its release, so that a
-    // burst of clicks at a low frame rate cannot delay the input without bound.
-    static constexpr size_t kMaxWaitingChanges = 8;
+    // A click whose press has waited longer than this when its turn comes is dropped whole, so
+    // that a burst after a stall cannot keep the frames behind the hand without bound. Hands
+    // click at most 10 to 15 times a second; with one change per frame this still delivers
+    // about 40 clicks that arrived in one frame at 8 frames a second, 150 at 30.
+    static constexpr uint32_t kMaxClickWaitMs = 10000;
 
-    // Clears the per-frame flags and delivers the oldest waiting change.
-    void beginFrame();
+    // Clears the per-frame flags and delivers the oldest waiting change. timeMs is a clock in
+    // milliseconds (SDL_GetTicks in the game); it only measures how long changes have waited.
+    void beginFrame(uint32_t timeMs);
     // Applies one event; scaleX/scaleY turn window coordinates into drawable pixels.
     // Returns true for a quit event.
     bool handleEvent(const SDL_Event& event, float scaleX, float scaleY);

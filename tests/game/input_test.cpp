@@ -65,15 +65,15 @@ TEST(Input, KeySlotTable) {
 
 TEST(Input, HeldKeyPressesOnceAndRepeatsDoNotPress) {
     InputCollector in;
-    in.beginFrame();
+    in.beginFrame(0);
     in.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_w), 1, 1);
     EXPECT_TRUE(keyHeld(in.state, KeySlot::w));
     EXPECT_TRUE(keyWentDown(in.state, KeySlot::w));
-    in.beginFrame();
+    in.beginFrame(0);
     in.handleEvent(keyEvent(SDL_KEYDOWN, SDLK_w, true), 1, 1);
     EXPECT_TRUE(keyHeld(in.state, KeySlot::w));
     EXPECT_FALSE(keyWentDown(in.state, KeySlot::w));
-    in.beginFrame();
+    in.beginFrame(0);
     in.handleEvent(keyEvent(SDL_KEYUP, SDLK_w), 1, 1);
     EXPECT_FALSE(keyHeld(in.state, KeySlot::w));
     // An unused key changes nothing.
@@ -83,7 +83,7 @@ TEST(Input, HeldKeyPressesOnceAndRepeatsDoNotPress) {
 
 TEST(Input, PointerScalesIntoDrawablePixelsAndBecomesKnown) {
     InputCollector in;
-    in.beginFrame();
+    in.beginFrame(0);
     EXPECT_FALSE(in.state.pointerKnown);
     in.handleEvent(motionEvent(100, 50), 2.0f, 1.5f);
     EXPECT_FLOAT_EQ(in.state.pointerX, 200.0f);
@@ -100,7 +100,7 @@ TEST(Input, PointerScalesIntoDrawablePixelsAndBecomesKnown) {
     EXPECT_FLOAT_EQ(in.state.pressX, 100.0f);
     EXPECT_FLOAT_EQ(in.state.pressY, 40.0f);
     EXPECT_FLOAT_EQ(in.state.pointerX, 140.0f);
-    in.beginFrame();
+    in.beginFrame(0);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 60, 25), 2.0f, 2.0f);
     in.handleEvent(motionEvent(90, 30), 2.0f, 2.0f);
     EXPECT_FLOAT_EQ(in.state.releaseX, 120.0f);
@@ -117,39 +117,39 @@ TEST(Input, PointerScalesIntoDrawablePixelsAndBecomesKnown) {
 
 TEST(Input, WheelSumsWithinAFrameAndClearsAfter) {
     InputCollector in;
-    in.beginFrame();
+    in.beginFrame(0);
     in.handleEvent(wheelEvent(1), 1, 1);
     in.handleEvent(wheelEvent(2), 1, 1);
     in.handleEvent(wheelEvent(-1), 1, 1);
     EXPECT_FLOAT_EQ(in.state.wheel, 2.0f);
-    in.beginFrame();
+    in.beginFrame(0);
     EXPECT_FLOAT_EQ(in.state.wheel, 0.0f);
 }
 
 TEST(Input, QuickClickIsOnePressFrameThenOneReleaseFrame) {
     InputCollector in;
-    in.beginFrame();
+    in.beginFrame(0);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 5, 5), 1, 1);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 5, 5), 1, 1);
     EXPECT_TRUE(in.state.leftPressed);
     EXPECT_TRUE(in.state.leftDown);
     EXPECT_FALSE(in.state.leftReleased);
 
-    in.beginFrame();
+    in.beginFrame(0);
     EXPECT_FALSE(in.state.leftPressed);
     EXPECT_FALSE(in.state.leftDown);
     EXPECT_TRUE(in.state.leftReleased);
 
-    in.beginFrame();
+    in.beginFrame(0);
     EXPECT_FALSE(in.state.leftReleased);
     EXPECT_FALSE(in.state.leftDown);
 }
 
 TEST(Input, ReleaseInALaterFrameIsDeliveredAtOnce) {
     InputCollector in;
-    in.beginFrame();
+    in.beginFrame(0);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);
-    in.beginFrame();
+    in.beginFrame(0);
     EXPECT_TRUE(in.state.leftDown);
     EXPECT_FALSE(in.state.leftPressed);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), 1, 1);
@@ -164,48 +164,57 @@ TEST(Input, EachFrameCarriesOneLeftButtonChangeInOrder) {
     const auto changes = [](InputCollector& in) {
         std::string seen;
         for (int frame = 0; frame < 5; ++frame) {
-            if (frame > 0) in.beginFrame();
+            if (frame > 0) in.beginFrame(0);
             seen += in.state.leftPressed ? (in.state.leftReleased ? "B" : "P") : (in.state.leftReleased ? "R" : "-");
             seen += in.state.leftDown ? "d " : "u ";
         }
         return seen;
     };
     InputCollector in;
-    in.beginFrame();
+    in.beginFrame(0);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), 1, 1);
     in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);  // still held
     EXPECT_EQ(changes(in), "Pd Ru Pd -d -d ");
 
     InputCollector held;
-    held.beginFrame();
+    held.beginFrame(0);
     held.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);
-    held.beginFrame();
+    held.beginFrame(0);
     held.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), 1, 1);
     held.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);
     held.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), 1, 1);
     EXPECT_EQ(changes(held), "Ru Pd Ru -u -u ");
 }
 
-// A burst of clicks far faster than the frames: the clicks beyond the waiting limit are dropped
-// whole, so the button is never left down and the delay stays bounded.
-TEST(Input, ABurstBeyondTheWaitingLimitDropsWholeClicks) {
+// Clicks that waited past the bound are dropped whole, but the pointer and the right button
+// that came after them still reach the frame: a right press among them counts as a press, so
+// the view does not turn by the pointer's movement before it.
+TEST(Input, AClickDroppedByTheBoundStillHandsOnWhatCameAfterIt) {
     InputCollector in;
-    in.beginFrame();
-    for (int i = 0; i < 20; ++i) {
-        in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), 1, 1);
-        in.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT), 1, 1);
+    in.beginFrame(0);
+    for (int i = 0; i < 3; ++i) {
+        in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, i, 0), 1, 1);
+        in.handleEvent(buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, i, 0), 1, 1);
     }
-    int presses = in.state.leftPressed, releases = 0;
-    for (int frame = 0; frame < 30; ++frame) {
-        in.beginFrame();
-        presses += in.state.leftPressed;
-        releases += in.state.leftReleased;
-    }
-    EXPECT_EQ(presses, 1 + static_cast<int>(InputCollector::kMaxWaitingChanges) / 2);
-    EXPECT_EQ(releases, presses);
-    EXPECT_FALSE(in.state.leftDown);
+    in.handleEvent(motionEvent(300, 40), 1, 1);
+    in.handleEvent(buttonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 300, 40), 1, 1);
+    in.handleEvent(motionEvent(310, 50), 1, 1);
+    ASSERT_EQ(in.waiting.size(), 5u);
+    EXPECT_FALSE(in.state.rightDown) << "the right press came after the waiting changes";
+
+    in.beginFrame(1);  // the first release, on time
+    EXPECT_TRUE(in.state.leftReleased);
+    in.beginFrame(InputCollector::kMaxClickWaitMs + 1);  // the two clicks left are too old
+    EXPECT_FALSE(in.state.leftPressed || in.state.leftReleased || in.state.leftDown);
     EXPECT_TRUE(in.waiting.empty());
+    EXPECT_TRUE(in.state.rightDown);
+    EXPECT_TRUE(in.state.rightPressed);
+    EXPECT_FLOAT_EQ(in.state.pointerX, 310.0f);
+    EXPECT_FLOAT_EQ(in.state.pointerY, 50.0f);
+    in.beginFrame(InputCollector::kMaxClickWaitMs + 2);
+    EXPECT_TRUE(in.state.rightDown);
+    EXPECT_FALSE(in.state.rightPressed);
 }
 
 TEST(Input, QuitIsReportedAndOtherEventsIgnored) {

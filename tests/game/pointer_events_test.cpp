@@ -1,7 +1,9 @@
-// Pointer and left-button events pushed into SDL's own queue and taken by the collector's poll,
+// Pointer and mouse-button events pushed into SDL's own queue and taken by the collector's poll,
 // one batch per frame as the frame loop does, and what the buttons, the tools and the camera
 // make of them: a click or a drag lands where the button went down and came up, whatever the
-// pointer did after it in the same frame, and a pointer that left the window scrolls nothing.
+// pointer did after it in the same frame, a burst of clicks reaches the frames whole, a camera
+// drag moves only by the pointer's movement with its button held, and a pointer that left the
+// window scrolls nothing.
 #include "foundation/widgets.h"
 #include "game/gameplay.h"
 #include "game/input.h"
@@ -14,7 +16,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -27,9 +31,10 @@ struct Point {
 struct Ev {
     enum Kind { press, release, move, leave, focusLost } kind;
     Point at{};
+    Uint8 button = SDL_BUTTON_LEFT;
 };
-Ev pressAt(Point p) { return {Ev::press, p}; }
-Ev releaseAt(Point p) { return {Ev::release, p}; }
+Ev pressAt(Point p, Uint8 button = SDL_BUTTON_LEFT) { return {Ev::press, p, button}; }
+Ev releaseAt(Point p, Uint8 button = SDL_BUTTON_LEFT) { return {Ev::release, p, button}; }
 Ev moveTo(Point p) { return {Ev::move, p}; }
 Ev leave() { return {Ev::leave, {}}; }
 Ev focusLost() { return {Ev::focusLost, {}}; }
@@ -42,7 +47,7 @@ SDL_Event toSdl(const Ev& e) {
         case Ev::press:
         case Ev::release:
             out.type = e.kind == Ev::press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-            out.button.button = SDL_BUTTON_LEFT;
+            out.button.button = e.button;
             out.button.state = e.kind == Ev::press ? SDL_PRESSED : SDL_RELEASED;
             out.button.x = e.at.x;
             out.button.y = e.at.y;
@@ -61,15 +66,18 @@ SDL_Event toSdl(const Ev& e) {
     return out;
 }
 
-// SDL's event queue for the length of a test.
+// SDL's event queue for the length of a test, and the clock of its frames.
 struct SdlEvents {
     bool ok = SDL_Init(SDL_INIT_EVENTS) == 0;
+    uint32_t frameMs = 16;  // the time from one frame to the next
+    uint32_t clockMs = 0;  // the next frame's time
     SdlEvents() { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
     ~SdlEvents() { SDL_Quit(); }
 
     // One frame of the loop: the per-frame flags cleared, then this frame's events polled.
     void frame(InputCollector& in, const std::vector<Ev>& events) {
-        in.beginFrame();
+        in.beginFrame(clockMs);
+        clockMs += frameMs;
         for (const Ev& e : events) {
             SDL_Event sdl = toSdl(e);
             ASSERT_EQ(SDL_PushEvent(&sdl), 1) << SDL_GetError();
@@ -151,6 +159,83 @@ TEST(ButtonEvents, NoHoverOnceThePointerLeftTheWindow) {
         EXPECT_TRUE(ui_test::boundsOfColor(ui, normal, box)) << gone.kind;
         drawn({moveTo(onMinus)});
         EXPECT_TRUE(ui_test::boundsOfColor(ui, hovered, box)) << gone.kind;
+    }
+}
+
+// ---- bursts of clicks ----
+
+// Clicks far faster than the frames, at 8 frames a second: every click of a burst reaches the
+// frames in order, one change per frame, each release at its own press's point; clicks that
+// would wait past the bound are dropped whole, and the frames' button ends as the real one.
+TEST(ClickBursts, EveryClickArrivesWholeAndInOrder) {
+    const struct {
+        const char* name;
+        int clicksPerFrame, clickFrames;
+        // After the burst a press held until nothing waits any more, its release, a quick click.
+        bool heldThenQuickClick;
+        int delivered;  // the burst's clicks that reach the frames: its first ones
+        int frames;  // frames until its last delivered release, its own first frame included
+    } cases[] = {
+        {"16 clicks in one frame", 16, 1, false, 16, 32},
+        {"30 clicks in one frame", 30, 1, false, 30, 60},
+        {"2 clicks in each of 12 frames", 2, 12, false, 24, 48},
+        {"16 clicks in one frame, then a held press and a quick click", 16, 1, true, 16, 32},
+        // P41 waits 80 frames, 10 s; the 42nd would wait 10.25 s.
+        {"60 clicks in one frame, past the bound, then a held press and a quick click", 60, 1, true, 41, 82},
+    };
+    constexpr int kHeldX = 900, kQuickX = 950;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        SdlEvents sdl;
+        ASSERT_TRUE(sdl.ok) << SDL_GetError();
+        sdl.frameMs = 125;
+        InputCollector in;
+        std::vector<int> presses, releases;  // the x of each delivered change
+        std::string order;
+        int frame = 0, lastBurstRelease = -1;
+        const auto run = [&](const std::vector<Ev>& batch) {
+            sdl.frame(in, batch);
+            EXPECT_FALSE(in.state.leftPressed && in.state.leftReleased) << "frame " << frame;
+            if (in.state.leftPressed) {
+                presses.push_back(static_cast<int>(in.state.pressX));
+                order += 'P';
+            }
+            if (in.state.leftReleased) {
+                releases.push_back(static_cast<int>(in.state.releaseX));
+                order += 'R';
+                if (in.state.releaseX < kHeldX) lastBurstRelease = frame;
+            }
+            ++frame;
+        };
+        int x = 10;
+        for (int f = 0; f < k.clickFrames; ++f) {
+            std::vector<Ev> batch;
+            for (int c = 0; c < k.clicksPerFrame; ++c, ++x) {
+                batch.push_back(pressAt({x, 300}));
+                batch.push_back(releaseAt({x, 300}));
+            }
+            if (k.heldThenQuickClick && f + 1 == k.clickFrames) batch.push_back(pressAt({kHeldX, 300}));
+            run(batch);
+        }
+        while (!in.waiting.empty() && frame < 1000) run({});
+        EXPECT_EQ(in.state.leftDown, k.heldThenQuickClick ? 1 : 0) << "the button as it really is";
+        std::vector<int> expected;
+        for (int i = 0; i < k.delivered; ++i) expected.push_back(10 + i);
+        if (k.heldThenQuickClick) {
+            run({releaseAt({kHeldX, 300})});
+            run({pressAt({kQuickX, 300}), releaseAt({kQuickX, 300})});
+            expected.push_back(kHeldX);
+            expected.push_back(kQuickX);
+        }
+        for (int i = 0; i < 3; ++i) run({});
+        EXPECT_EQ(presses, expected);
+        EXPECT_EQ(releases, expected);
+        std::string alternating;
+        for (size_t i = 0; i < expected.size(); ++i) alternating += "PR";
+        EXPECT_EQ(order, alternating);
+        EXPECT_EQ(lastBurstRelease + 1, k.frames);
+        EXPECT_EQ(in.state.leftDown, 0);
+        EXPECT_TRUE(in.waiting.empty());
     }
 }
 
@@ -262,6 +347,58 @@ TEST_F(MapEvents, ToolPressesAndDragsLandWhereTheButtonWentDownAndCameUp) {
             case Gives::nothing:
                 EXPECT_TRUE(got.empty());
                 break;
+        }
+    }
+}
+
+// A right or middle drag turns or pans the view by the pointer's movement since the frame
+// before only while its button is held: movement before the press, also in the press's own frame
+// or while the press waits behind a left click, moves nothing.
+TEST_F(MapEvents, CameraDragsMoveOnlyWithTheirButtonHeld) {
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    constexpr Uint8 kDrag = 0;  // stands for the button under test
+    constexpr Point a{400, 360}, b{700, 360};  // away from the edges, where nothing scrolls
+    const struct {
+        const char* name;
+        Batches frames;
+        int heldDx;  // the pointer's movement with the button held, as the frames see it
+    } cases[] = {
+        {"move, then press, in one frame", {{moveTo(a)}, {moveTo(b), pressAt(b, kDrag)}}, 0},
+        {"press | move: the held drag", {{moveTo(a), pressAt(a, kDrag)}, {moveTo(b)}}, 300},
+        {"press, move in one frame | move back", {{moveTo(a)}, {pressAt(a, kDrag), moveTo(b)}, {moveTo(a)}}, -300},
+        {"a left click waits, then move and press",
+         {{moveTo(a)}, {pressAt(a), releaseAt(a), moveTo(b), pressAt(b, kDrag)}}, 0},
+        {"press | a left click waits, then move: the held drag",
+         {{moveTo(a), pressAt(a, kDrag)}, {pressAt(a), releaseAt(a), moveTo(b)}}, 300},
+        {"press | release, move and press again in one frame",
+         {{moveTo(a), pressAt(a, kDrag)}, {releaseAt(a, kDrag), moveTo(b), pressAt(b, kDrag)}}, 0},
+    };
+    const float s = std::sin(0.8f), c = std::cos(0.8f);
+    for (const Uint8 button : {Uint8(SDL_BUTTON_RIGHT), Uint8(SDL_BUTTON_MIDDLE)}) {
+        for (const auto& k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (button == SDL_BUTTON_RIGHT ? ", right" : ", middle"));
+            InputCollector collector;
+            app.camera = startCamera();
+            app.previousInput = InputState{};
+            Batches frames = k.frames;
+            frames.resize(frames.size() + 3);
+            for (auto& batch : frames) {
+                for (Ev& e : batch)
+                    if ((e.kind == Ev::press || e.kind == Ev::release) && e.button == kDrag) e.button = button;
+                sdl.frame(collector, batch);
+                app.updateCameraControls(collector.state, 0.016f);
+                app.previousInput = collector.state;
+            }
+            const float dx = static_cast<float>(k.heldDx);
+            if (button == SDL_BUTTON_RIGHT) {
+                EXPECT_NEAR(app.camera.yaw, 0.8f - 0.005f * dx, 1e-4);
+                EXPECT_FLOAT_EQ(app.camera.targetX, 384.0f);
+            } else {
+                EXPECT_NEAR(app.camera.targetX, 384.0f - c * dx * 0.0022f * 190.0f, 1e-2);
+                EXPECT_NEAR(app.camera.targetZ, 384.0f + s * dx * 0.0022f * 190.0f, 1e-2);
+                EXPECT_FLOAT_EQ(app.camera.yaw, 0.8f);
+            }
+            EXPECT_FLOAT_EQ(app.camera.pitch, 0.95f);
         }
     }
 }
