@@ -87,6 +87,12 @@ TEST(WideFiles, NonAsciiPathsReachTheDiskUnderTheirOwnNames) {
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(readRegularFile(path, 64, bytes));
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "city 2\r\n");
+        // The bound cuts the read; a generous one is not allocated.
+        ASSERT_TRUE(readRegularFile(path, 4, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "city");
+        ASSERT_TRUE(readRegularFile(path, size_t(1) << 30, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "city 2\r\n");
+        EXPECT_LE(bytes.capacity(), 64u);
         EXPECT_EQ(folderEntries(folder), std::vector<std::string>{std::string(name) + ".txt"});
         DeleteFileW(wide(path).c_str());
         EXPECT_FALSE(exists(path));
