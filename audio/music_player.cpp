@@ -1,7 +1,7 @@
 #define MINIMP3_IMPLEMENTATION
 #include "audio/music_player.h"
 
-#include <SDL.h>
+#include "platform/regular_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,25 +15,15 @@ constexpr double kOutputRate = 44100.0;
 constexpr float kOutputFrameSeconds = 1.0f / 44100.0f;
 constexpr float kFadeSeconds = 1.2f;
 constexpr float kSampleScale = 1.0f / 32768.0f;
-// A music file larger than this is treated as unreadable: a size query on something that is
-// not a regular file can report absurd values, and the whole file is held in memory.
-constexpr Sint64 kMaxTrackBytes = Sint64(1) << 30;
 // Frames the decode buffer can hold at most: the compaction threshold, the two frames mixMusic
 // asks for, one source step per output frame (below 2 for every MPEG rate) and one MP3 frame.
 constexpr size_t kBufferFrames = kCompactAfterFrames + 2 + 2 + MINIMP3_MAX_SAMPLES_PER_FRAME / 2;
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    // SDL's file streams take UTF-8 paths on every platform.
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (!file) return false;
-    bool ok = false;
-    const Sint64 size = SDL_RWseek(file, 0, RW_SEEK_END);
-    if (size >= 0 && size <= kMaxTrackBytes && SDL_RWseek(file, 0, RW_SEEK_SET) == 0) {
-        bytes.assign(static_cast<size_t>(size), 0);
-        ok = size == 0 || SDL_RWread(file, bytes.data(), 1, bytes.size()) == bytes.size();
-    }
-    SDL_RWclose(file);
-    return ok;
+// Only a regular file, opened without waiting: a named pipe in a track's place would hold the
+// start before the first frame for good. The file is read one byte past the bound, so a longer
+// one is told from one of exactly the bound.
+bool readTrackFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    return readRegularFile(path, kMusicMaxTrackBytes + 1, bytes) && bytes.size() <= kMusicMaxTrackBytes;
 }
 
 size_t bufferedFrames(const MusicPlayer& player) { return player.frames.size() / 2; }
@@ -81,7 +71,7 @@ std::vector<MusicTrack> readMusicFiles(const std::string& folder) {
     std::vector<MusicTrack> tracks;
     for (int n = 1; n <= kMaxMusicFiles; ++n) {
         MusicTrack track;
-        if (!readWholeFile(folder + "music" + std::to_string(n) + ".mp3", track.bytes)) break;
+        if (!readTrackFile(folder + "music" + std::to_string(n) + ".mp3", track.bytes)) break;
         tracks.push_back(std::move(track));
     }
     return tracks;

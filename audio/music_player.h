@@ -1,4 +1,5 @@
-// The MP3 music: up to 16 files read whole at start-up, decoded frame by frame on the audio
+// The MP3 music: up to 16 files read whole at start-up (regular files of at most
+// kMusicMaxTrackBytes, opened without waiting), decoded frame by frame on the audio
 // thread, resampled to 44100 Hz by linear interpolation, faded in over 1.2 s at every track
 // start, and sequenced by the current MusicMode (menu repeats the first track, game plays all
 // tracks in turn). The frame search does bounded work per buffer, so a damaged file costs
@@ -6,6 +7,7 @@
 // left out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -83,8 +85,15 @@ constexpr uint32_t kMusicSearchCallsPerCall = 256;
 constexpr uint64_t kMusicScanBytes = 64 * 1024;
 constexpr uint32_t kMusicScanCalls = 4096;
 
+// A music file larger than this ends the list like a missing one: every track is held in
+// memory for the whole run. 64 MiB holds 25 minutes at 320 kbit/s, the highest MP3 bitrate.
+constexpr size_t kMusicMaxTrackBytes = size_t(64) << 20;
+
 // Reads "music1.mp3", "music2.mp3", ... (up to 16) from the folder (UTF-8, ending in a path
-// separator) until the first file that cannot be opened or read. No file is held open.
+// separator) until the first file that cannot be opened or read. Only a regular file of at most
+// kMusicMaxTrackBytes is read; anything else in a track's place (a named pipe, a device, a
+// folder, a link to nothing, a longer file) counts as missing, and is refused at once, without
+// waiting for a writer. No file is held open.
 std::vector<MusicTrack> readMusicFiles(const std::string& folder);
 
 // The byte offset past the leading ID3v2 tags and past a Xing/Info frame that follows them

@@ -1,8 +1,9 @@
-// UTF-8 file access: the wide API on Windows, the byte paths of POSIX elsewhere.
+// Replacing a file whole by UTF-8 path: the wide API on Windows, the byte paths of POSIX elsewhere.
 #include "city/file_access.h"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #ifdef _WIN32
@@ -15,7 +16,6 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -126,68 +126,6 @@ std::string temporaryName(const std::string& target) {
 }
 
 }  // namespace
-
-bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
-    out.clear();
-#ifdef _WIN32
-    std::wstring wide;
-    if (!widen(path, wide)) return false;
-    // Shared for deleting too, so that a save renaming its new file over this one while it is
-    // read is not refused. No folder opens without backup semantics; a pipe is never waited
-    // for, and it, a console or another device is no disk file.
-    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    bool ok = GetFileType(handle) == FILE_TYPE_DISK;
-    if (ok) {
-        out.resize(limit);
-        size_t got = 0;
-        while (got < limit) {
-            const DWORD want = static_cast<DWORD>(limit - got < (1u << 20) ? limit - got : (1u << 20));
-            DWORD n = 0;
-            if (!ReadFile(handle, out.data() + got, want, &n, nullptr)) {
-                ok = false;
-                break;
-            }
-            if (n == 0) break;
-            got += n;
-        }
-        out.resize(ok ? got : 0);
-    }
-    CloseHandle(handle);
-    return ok;
-#else
-    if (!usablePath(path)) return false;
-    // Without O_NONBLOCK, opening a named pipe waits for a writer, for good if none comes.
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        // A regular file takes no notice of the flag; cleared all the same, so that no read
-        // can end early with EAGAIN.
-        const int flags = fcntl(fd, F_GETFL);
-        ok = flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1;
-    }
-    if (ok) {
-        out.resize(limit);
-        size_t got = 0;
-        while (got < limit) {
-            const ssize_t n = read(fd, out.data() + got, limit - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0) break;
-            got += static_cast<size_t>(n);
-        }
-        out.resize(ok ? got : 0);
-    }
-    close(fd);
-    return ok;
-#endif
-}
 
 bool replaceFileContents(const std::string& target, const void* data, size_t size, bool text) {
     if (!usablePath(target)) return false;

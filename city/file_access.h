@@ -1,23 +1,14 @@
-// Byte-exact file access by UTF-8 path on every platform: reading a small regular file without
-// ever waiting on it, and replacing a file whole through a temporary file of its own. On
-// Windows the narrow C runtime functions take the ANSI code page, not UTF-8, so paths go
-// through the wide API there. The game's settings file goes through here too, so both files
-// the game keeps share one way of being read and replaced.
+// Byte-exact file writing by UTF-8 path on every platform: replacing a file whole through a
+// temporary file of its own. On Windows the narrow C runtime functions take the ANSI code page,
+// not UTF-8, so paths go through the wide API there. The game's settings file goes through here
+// too, so both files the game keeps share one way of being replaced; both are read through
+// readRegularFile (platform/regular_file.h).
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace city_files {
-
-// Reads at most `limit` bytes of the file into `out`. Only a regular file is read: a named
-// pipe, a device or a folder is refused at once, without waiting for a writer, and the type is
-// taken from the opened file itself, so a name swapped after a check cannot slip one in. False
-// when the path is empty, holds a NUL byte, is not valid UTF-8 (Windows), cannot be opened,
-// names anything but a regular file, or a read fails; `out` then holds nothing of use.
-bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& out);
 
 // Replaces the file at `target` with `size` bytes. They go to a new file beside the target,
 // under a name no other writer uses at the same time ("<target>.<8 hex digits>.tmp", created

@@ -10,6 +10,7 @@
 // which is otherwise left exactly as it was.
 #include "city/city.h"
 #include "city/file_access.h"
+#include "platform/regular_file.h"
 
 #include <cmath>
 #include <cstring>
@@ -379,7 +380,7 @@ bool City::save(const std::string& path) const {
 
 bool City::load(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!city_files::readRegularFile(path, kMaxFileBytes, bytes)) return false;
+    if (!readRegularFile(path, kMaxFileBytes, bytes)) return false;
 
     City loaded;
     ByteReader reader{bytes.data(), bytes.size()};

@@ -1,11 +1,11 @@
 #include "game/app.h"
 
-#include "city/file_access.h"
 #include "foundation/gl.h"
 #include "foundation/localisation.h"
 #include "foundation/logo.h"
 #include "game/paths.h"
 #include "platform/files.h"
+#include "platform/regular_file.h"
 #include "render/building_meshes.h"
 #include "render/traffic.h"
 
@@ -18,7 +18,7 @@ namespace {
 // no saved game.
 bool fileReadable(const std::string& path) {
     std::vector<uint8_t> nothing;
-    return city_files::readRegularFile(path, 0, nothing);
+    return readRegularFile(path, 0, nothing);
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "game/settings.h"
 
 #include "city/file_access.h"
+#include "platform/regular_file.h"
 
 #include <climits>
 #include <cstdio>
@@ -46,7 +47,7 @@ bool loadSettings(Settings& settings, const std::string& path) {
     // Only a small regular file: a named pipe, a device such as /dev/zero or a folder keeps the
     // record as it is, without waiting or reading on.
     std::vector<uint8_t> bytes;
-    if (!city_files::readRegularFile(path, kMaxSettingsBytes + 1, bytes) || bytes.size() > kMaxSettingsBytes) {
+    if (!readRegularFile(path, kMaxSettingsBytes + 1, bytes) || bytes.size() > kMaxSettingsBytes) {
         return false;
     }
     // Lines end at a line feed; a carriage return left by a file from Windows stays in the value

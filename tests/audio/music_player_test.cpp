@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -213,6 +216,69 @@ TEST(MusicFiles, EmptyFileAndFolderNamedLikeATrack) {
     TempDir onlyFolder;
     ASSERT_EQ(mkdir(onlyFolder.file("music1.mp3").c_str(), 0700), 0);
     EXPECT_FALSE(loadMusicFiles(p, onlyFolder.path() + "/", nullptr));
+}
+
+// Anything but a regular file of at most the bound in a track's place counts as missing: the
+// load comes back at once with the tracks before it and the log of a folder without that file.
+// A file of exactly the bound is a track. Each load runs in a child process, so that one
+// waiting for a named pipe's writer fails the test instead of stopping it.
+TEST(MusicFiles, OnlyRegularFilesUpToTheBoundAreTracks) {
+    TempDir dir;
+    audio_test::ToneSpec spec;
+    spec.seconds = 0.3;
+    MAKE_TONE(dir.file("first.mp3"), spec);
+    spec.hz = 660;
+    MAKE_TONE(dir.file("third.mp3"), spec);
+    const std::vector<uint8_t> first = fileBytes(dir.file("first.mp3"));
+    const std::vector<uint8_t> third = fileBytes(dir.file("third.mp3"));
+    // The tone followed by zeros (a sparse file) up to `size` bytes: a sounding track of any length.
+    const auto paddedTone = [&](size_t size) {
+        return [&, size](const std::string& p) {
+            return testing_support::writeFileBytes(p, {first.begin(), first.end()}) && truncate(p.c_str(), off_t(size)) == 0;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> make;  // puts the case at the path
+        bool track;
+    } cases[] = {
+        {"a named pipe", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }, false},
+        {"a folder", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }, false},
+        {"a link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }, false},
+        {"a dangling link", [&](const std::string& p) { return symlink(dir.file("nothing.mp3").c_str(), p.c_str()) == 0; },
+         false},
+        {"a file one byte over the bound", paddedTone(kMusicMaxTrackBytes + 1), false},
+        {"a file of 900 MB", paddedTone(900u << 20), false},
+        {"a file of exactly the bound", paddedTone(kMusicMaxTrackBytes), true},
+    };
+    // The reference: the same folder without the second file.
+    TempDir missing;
+    ASSERT_TRUE(testing_support::writeFileBytes(missing.file("music1.mp3"), {first.begin(), first.end()}));
+    ASSERT_TRUE(testing_support::writeFileBytes(missing.file("music3.mp3"), {third.begin(), third.end()}));
+    MusicPlayer reference;
+    std::string missingLog;
+    ASSERT_TRUE(loadMusicFiles(reference, missing.path() + "/", &missingLog));
+    ASSERT_EQ(missingLog, "Music: 1 track(s)\n");
+
+    std::vector<std::function<bool()>> loads;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string folder = dir.file(std::to_string(i));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_TRUE(testing_support::writeFileBytes(folder + "/music1.mp3", {first.begin(), first.end()}));
+        ASSERT_TRUE(cases[i].make(folder + "/music2.mp3")) << cases[i].name;
+        ASSERT_TRUE(testing_support::writeFileBytes(folder + "/music3.mp3", {third.begin(), third.end()}));
+        const bool track = cases[i].track;
+        loads.push_back([folder, track, &first, &third, &missingLog] {
+            MusicPlayer p;
+            std::string log;
+            if (!loadMusicFiles(p, folder + "/", &log) || p.tracks.empty() || p.tracks[0].bytes != first) return false;
+            if (!track) return log == missingLog && p.tracks.size() == 1;
+            return log == "Music: 3 track(s)\n" && p.tracks.size() == 3 &&
+                   p.tracks[1].bytes.size() == kMusicMaxTrackBytes && p.tracks[2].bytes == third;
+        });
+    }
+    const std::vector<int> outcomes = testing_support::runInChildren(loads, 60);
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(outcomes[i], 0) << cases[i].name;
 }
 
 // Whether the order runs through `cycle` again and again for at least `atLeast` track starts.

@@ -18,6 +18,7 @@
 #include "game/settings.h"
 #include "platform/file_info.h"
 #include "platform/files.h"
+#include "platform/regular_file.h"
 #include "tests/windows/windows_support.h"
 
 using namespace windows_testing;
@@ -78,14 +79,20 @@ TEST(WideFiles, NonAsciiPathsReachTheDiskUnderTheirOwnNames) {
         EXPECT_FALSE(exists(path));
 
         // The saved game's own file layer takes the same paths: a file replaced whole through
-        // a temporary file of its own, raw or as text, and read back.
+        // a temporary file of its own, raw or as text, and read back by the bounded reader.
         ASSERT_TRUE(city_files::replaceFileContents(path, "city", 4, false));
         EXPECT_EQ(readWide(path), "city");
         ASSERT_TRUE(city_files::replaceFileContents(path, "city 2\n", 7, true));
         EXPECT_EQ(readWide(path), "city 2\r\n");
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(city_files::readRegularFile(path, 64, bytes));
+        ASSERT_TRUE(readRegularFile(path, 64, bytes));
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "city 2\r\n");
+        // The bound cuts the read; a generous one is not allocated.
+        ASSERT_TRUE(readRegularFile(path, 4, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "city");
+        ASSERT_TRUE(readRegularFile(path, size_t(1) << 30, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "city 2\r\n");
+        EXPECT_LE(bytes.capacity(), 64u);
         EXPECT_EQ(folderEntries(folder), std::vector<std::string>{std::string(name) + ".txt"});
         DeleteFileW(wide(path).c_str());
         EXPECT_FALSE(exists(path));
@@ -100,10 +107,10 @@ TEST(WideFiles, MissingAndInvalidPathsFail) {
     EXPECT_EQ(info.size, 123);
     EXPECT_EQ(openFile(dir.file("no folder\\x.txt"), "rb"), nullptr);
     std::vector<uint8_t> bytes;
-    EXPECT_FALSE(city_files::readRegularFile(dir.file("bad \xFF utf-8"), 16, bytes));
-    EXPECT_FALSE(city_files::readRegularFile("", 16, bytes));
-    EXPECT_FALSE(city_files::readRegularFile(dir.file("missing"), 16, bytes));
-    EXPECT_FALSE(city_files::readRegularFile(dir.path, 16, bytes));  // a folder
+    EXPECT_FALSE(readRegularFile(dir.file("bad \xFF utf-8"), 16, bytes));
+    EXPECT_FALSE(readRegularFile("", 16, bytes));
+    EXPECT_FALSE(readRegularFile(dir.file("missing"), 16, bytes));
+    EXPECT_FALSE(readRegularFile(dir.path, 16, bytes));  // a folder
     EXPECT_FALSE(city_files::replaceFileContents(dir.file("bad \xFF utf-8"), "x", 1, false));
     EXPECT_FALSE(city_files::replaceFileContents(dir.file("no folder\\x.zrw"), "x", 1, false));
     EXPECT_TRUE(folderEntries(dir.path).empty());
