@@ -33,8 +33,9 @@ struct GameFileEntry {
     int64_t modified = 0;  // seconds since 1970-01-01 UTC; 0 when unreadable
 };
 
-// The program's own version, shown on the main page.
-constexpr const char* kGameVersionText = "0.2";
+// The program's own version, shown on the main page: a release setting of the build
+// (VELLMORA_VERSION, cmake/ReleaseSettings.cmake).
+extern const char kGameVersionText[];
 
 // Draws and handles the launcher for one frame, between the start and the flush of the UI frame.
 void drawLauncherScreen(App& app, const InputState& input);

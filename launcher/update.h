@@ -56,7 +56,7 @@ struct UpdateJob {
     uint32_t lowSpeedTimeMs = 30000;
 };
 
-constexpr const char* kUpdateBuildDate = "2026-10-30";
+extern const char kUpdateBuildDate[];  // YYYY-MM-DD, the release setting VELLMORA_BUILD_DATE
 constexpr size_t kManifestTextLimit = 65536;
 // A setup program is a few megabytes; a download that runs past this is not one.
 constexpr uint64_t kUpdateDownloadLimit = 1ull << 30;

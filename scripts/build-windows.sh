@@ -15,12 +15,18 @@
 #
 #   bash scripts/build-windows.sh           the package
 #   bash scripts/build-windows.sh --tests   also the Windows unit tests (build/windows/tests/)
+#
+# and the release settings (scripts/release-options.sh), each one left out the default (no
+# update checks, version 0.2, build date 2026-10-30):
+#   --manifest-url URL  --version V  --build-date YYYY-MM-DD
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+source scripts/release-options.sh
+release_options build-windows.sh "$@"
 
 with_tests=OFF
-for argument in "$@"; do
+for argument in "${other_arguments[@]}"; do
   case "$argument" in
     --tests) with_tests=ON ;;
     *) echo "build-windows.sh: unknown argument $argument" >&2; exit 2 ;;
@@ -108,7 +114,7 @@ started=$SECONDS
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_TOOLCHAIN_FILE=$toolchain" \
   "-DVELLMORA_WINDOWS_PREFIX=$prefix" "-DCMAKE_PREFIX_PATH=$prefix" -DVELLMORA_WERROR=ON \
   -DVELLMORA_TESTS="$with_tests" -DVELLMORA_BENCHMARKS=OFF -DVELLMORA_GL_TESTS=OFF \
-  "-DVELLMORA_MINIMP3_DIR=$root/third_party/minimp3" >/dev/null
+  "-DVELLMORA_MINIMP3_DIR=$root/third_party/minimp3" "${release_cmake_arguments[@]}" >/dev/null
 cmake --build build/windows -j "$jobs"
 echo "== Programs built in $((SECONDS - started)) s"
 
