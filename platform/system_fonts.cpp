@@ -45,7 +45,7 @@ void addFolder(std::vector<std::wstring>& folders, const std::wstring& folder) {
 
 std::vector<std::string> systemFontFolders() {
     std::vector<std::wstring> folders;
-    if (const wchar_t* windows = _wgetenv(L"WINDIR")) addFolder(folders, std::wstring(windows) + L"\\Fonts");
+    if (const wchar_t* windows = _wgetenv(L"WINDIR")) addFolder(folders, normalised(windows) + L"/Fonts");
     wchar_t known[MAX_PATH];
     if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_FONTS, nullptr, SHGFP_TYPE_CURRENT, known))) addFolder(folders, known);
     std::vector<std::string> out;
