@@ -28,7 +28,7 @@ enum class UninstallRefusal : uint8_t {
 // protectedUserFolders (the home folder among them).
 UninstallRefusal uninstallGame(App& app);
 
-// The text the confirmation page shows for a refusal.
+// The text the confirmation page shows for a refusal (none has no text of its own).
 TextId uninstallRefusalText(UninstallRefusal refusal);
 
 // Every '/' replaced by '\', then every trailing '\' removed.
