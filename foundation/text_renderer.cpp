@@ -5,6 +5,9 @@
 #include <SDL.h>
 
 #include "foundation/gl.h"
+#include "platform/system_fonts.h"
+
+#include <string_view>
 
 namespace {
 
@@ -68,12 +71,51 @@ bool canOpen(const TextRenderer& renderer, const char* path) {
     return renderer.fontProbe ? renderer.fontProbe(path) : openProbe(path);
 }
 
-// The first pair of the list whose regular file opens; its bold file when that opens too.
-bool pickFromList(TextRenderer& renderer, const std::vector<FontCandidate>& list) {
+// The folder the font lists name for Windows fonts; Windows may live on another drive, so the
+// same files are first looked for in the font folders the system names.
+constexpr std::string_view kListedWindowsFonts = "C:/Windows/Fonts/";
+
+struct FontPair {
+    std::string regular;
+    std::string bold;
+};
+
+bool inListedWindowsFolder(std::string_view path) { return path.substr(0, kListedWindowsFonts.size()) == kListedWindowsFonts; }
+
+bool sameFolderIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k) {
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[k]) != lower(b[k])) return false;
+    }
+    return true;
+}
+
+// The list as it is tried: each pair in a listed Windows folder first in every font folder the
+// system names (both files of a pair from the same folder), then at its listed path.
+std::vector<FontPair> candidatePairs(const std::vector<FontCandidate>& list, const std::vector<std::string>& fontFolders) {
+    const std::string_view listedFolder = kListedWindowsFonts.substr(0, kListedWindowsFonts.size() - 1);
+    std::vector<FontPair> pairs;
     for (const FontCandidate& pair : list) {
-        if (!canOpen(renderer, pair.regular)) continue;
+        const std::string_view regular = pair.regular, bold = pair.bold;
+        if (inListedWindowsFolder(regular) && inListedWindowsFolder(bold)) {
+            for (const std::string& folder : fontFolders) {
+                if (sameFolderIgnoringCase(folder, listedFolder)) continue;  // tried at its listed path below
+                pairs.push_back({folder + "/" + std::string(regular.substr(kListedWindowsFonts.size())),
+                                 folder + "/" + std::string(bold.substr(kListedWindowsFonts.size()))});
+            }
+        }
+        pairs.push_back({pair.regular, pair.bold});
+    }
+    return pairs;
+}
+
+// The first pair of the list whose regular file opens; its bold file when that opens too.
+bool pickFromList(TextRenderer& renderer, const std::vector<FontCandidate>& list, const std::vector<std::string>& fontFolders) {
+    for (const FontPair& pair : candidatePairs(list, fontFolders)) {
+        if (!canOpen(renderer, pair.regular.c_str())) continue;
         renderer.regularFontPath = pair.regular;
-        renderer.boldFontPath = canOpen(renderer, pair.bold) ? pair.bold : pair.regular;
+        renderer.boldFontPath = canOpen(renderer, pair.bold.c_str()) ? pair.bold : pair.regular;
         return true;
     }
     return false;
@@ -130,8 +172,9 @@ void selectFontsForLanguage(TextRenderer& renderer, uint8_t language, std::strin
     renderer.scriptMode = scriptModeForLanguage(language);
     renderer.regularFontPath.clear();
     renderer.boldFontPath.clear();
-    if (!pickFromList(renderer, fontCandidatesForLanguage(language))) {
-        if (pickFromList(renderer, kDefaultFonts) && log) {
+    const std::vector<std::string> fontFolders = systemFontFolders();
+    if (!pickFromList(renderer, fontCandidatesForLanguage(language), fontFolders)) {
+        if (pickFromList(renderer, kDefaultFonts, fontFolders) && log) {
             *log += "No font for this language, using " + renderer.regularFontPath + "\n";
         }
     }

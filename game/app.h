@@ -33,6 +33,9 @@ struct App {
     std::string exeDir;  // the program's folder; the launcher's install folder
     std::string exePath;
     uint8_t launcherPage = 0;  // main page
+    // UninstallRefusal: why the last Yes on the uninstall page did not uninstall; the page shows
+    // it until the player leaves the page. 0 none.
+    uint8_t uninstallRefusal = 0;
     uint8_t updateState = 0;  // none
     UpdateInfo latestUpdate;
     std::shared_ptr<UpdateJob> updateJob;  // shared with its worker thread while it runs

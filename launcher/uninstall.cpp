@@ -192,9 +192,21 @@ std::vector<std::string> posixShortcutFiles() {
     return files;
 }
 
-void uninstallGame(App& app) {
+TextId uninstallRefusalText(UninstallRefusal refusal) {
+    switch (refusal) {
+        case UninstallRefusal::protectedFolder: return TextId::uninstallProtected;
+        case UninstallRefusal::scriptNotWritten: return TextId::uninstallScriptNotWritten;
+        case UninstallRefusal::notStarted: return TextId::uninstallNotStarted;
+        case UninstallRefusal::notInstalled:
+        case UninstallRefusal::none:
+        default: return TextId::uninstallNotInstalled;
+    }
+}
+
+UninstallRefusal uninstallGame(App& app) {
     const std::string installFolder = checkedInstallFolder(app.exeDir, app.exePath);
-    if (installFolder.empty() || isProtectedFolder(installFolder, app.prefDir)) return;
+    if (installFolder.empty()) return UninstallRefusal::notInstalled;
+    if (isProtectedFolder(installFolder, app.prefDir)) return UninstallRefusal::protectedFolder;
 #ifdef _WIN32
     const std::string folder = toWindowsPath(app.exeDir);
     std::string desktop, startMenu;
@@ -212,18 +224,22 @@ void uninstallGame(App& app) {
     if (profile) desktop = toWindowsPath(utf8(profile) + "/Desktop/Vellmora.lnk");
     if (roaming) startMenu = toWindowsPath(utf8(roaming) + "/Microsoft/Windows/Start Menu/Programs/Vellmora.lnk");
     const std::string script = windowsUninstallScript(folder, profile ? &desktop : nullptr, roaming ? &startMenu : nullptr);
-    if (script.empty()) return;
-    const std::string path = temporaryFolder() + "\\vellmora-uninstall.cmd";
-    if (!writeScriptFile(path, script, false)) return;
-    if (startUninstallScript(path, {})) app.quitRequested = 1;
+    if (script.empty()) return UninstallRefusal::scriptNotWritten;
+    const std::string temp = temporaryFolder();
+    if (temp.empty()) return UninstallRefusal::scriptNotWritten;
+    const std::string path = temp + "\\vellmora-uninstall.cmd";
+    if (!writeScriptFile(path, script, false)) return UninstallRefusal::scriptNotWritten;
+    if (!startUninstallScript(path, {})) return UninstallRefusal::notStarted;
 #else
     const std::string temp = privateTemporaryFolder();
-    if (temp.empty()) return;
+    if (temp.empty()) return UninstallRefusal::scriptNotWritten;
     const std::string path = temp + "/vellmora-uninstall.sh";
-    if (!writeScriptFile(path, posixUninstallScript(), true)) return;
+    if (!writeScriptFile(path, posixUninstallScript(), true)) return UninstallRefusal::scriptNotWritten;
     std::vector<std::string> arguments;
     arguments.push_back(installFolder);
     for (const std::string& entry : posixShortcutFiles()) arguments.push_back(entry);
-    if (startUninstallScript(path, arguments)) app.quitRequested = 1;
+    if (!startUninstallScript(path, arguments)) return UninstallRefusal::notStarted;
 #endif
+    app.quitRequested = 1;
+    return UninstallRefusal::none;
 }

@@ -5,15 +5,31 @@
 // settings live elsewhere and stay.
 #pragma once
 
+#include "foundation/text_ids.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
 struct App;
 
-// Does nothing at all, or writes and starts the script and sets app.quitRequested. Nothing is
-// done for a folder that is, or holds, the preference folder, a file-system root or one of the
-// folders of platform/user_folders.h's protectedUserFolders (the home folder among them).
-void uninstallGame(App& app);
+// Why an uninstall did not go ahead (the App's uninstallRefusal); none once the script runs.
+enum class UninstallRefusal : uint8_t {
+    none = 0,
+    notInstalled = 1,      // the folder is not an install: not named "Vellmora", or no game program in it
+    protectedFolder = 2,   // the folder is, or holds, a folder of the user or of the system
+    scriptNotWritten = 3,  // no temporary folder, or the script could not be written there
+    notStarted = 4,        // the script was written but could not be started
+};
+
+// Either writes and starts the script, sets app.quitRequested and returns none, or does
+// nothing else and returns why. Nothing is done for a folder that is, or holds, the preference
+// folder, a file-system root or one of the folders of platform/user_folders.h's
+// protectedUserFolders (the home folder among them).
+UninstallRefusal uninstallGame(App& app);
+
+// The text the confirmation page shows for a refusal (none has no text of its own).
+TextId uninstallRefusalText(UninstallRefusal refusal);
 
 // Every '/' replaced by '\', then every trailing '\' removed.
 std::string toWindowsPath(const std::string& path);

@@ -15,9 +15,45 @@
 
 char nativePathSeparator() { return '\\'; }
 
+namespace {
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// A path that names its folder by itself, whatever the current folder: "X:\..." or "\\server\...".
+bool isAbsolutePath(const std::wstring& path) {
+    const bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
+                       path[1] == L':' && isSeparator(path[2]);
+    const bool share = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+    return drive || share;
+}
+
+// Trailing separators dropped, but a drive root keeps its own: "C:" alone names the drive's
+// current folder.
+std::wstring withoutTrailingSeparators(std::wstring path) {
+    while (path.size() > 3 && isSeparator(path.back())) path.pop_back();
+    return path;
+}
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
 std::string temporaryFolder() {
-    const wchar_t* value = _wgetenv(L"TEMP");
-    return value ? narrowUtf16(value) : std::string(".");
+    if (const wchar_t* value = _wgetenv(L"TEMP")) {
+        const std::wstring folder = withoutTrailingSeparators(value);
+        if (isAbsolutePath(folder) && isFolder(folder)) return narrowUtf16(folder.c_str());
+    }
+    // TEMP unset, empty, relative or not a folder: the system's own temporary folder. Never ".",
+    // the current folder, which is often the install folder: a script written there would hold
+    // the folder it is meant to remove.
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
+    if (length == 0 || length > MAX_PATH) return std::string();
+    const std::wstring folder = withoutTrailingSeparators(std::wstring(buffer, length));
+    return isAbsolutePath(folder) ? narrowUtf16(folder.c_str()) : std::string();
 }
 
 std::string privateTemporaryFolder() { return temporaryFolder(); }
@@ -40,6 +76,7 @@ std::FILE* createNewFile(const std::string& path) {
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,16 +88,44 @@ std::string temporaryFolder() {
     return "/tmp";
 }
 
+namespace {
+
+// A folder that this user owns and nobody else can write to or swap: a real folder, not a
+// link, with no permission bits for the group or others.
+bool isPrivateFolder(const std::string& folder, uid_t user) {
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == user && (info.st_mode & 077) == 0;
+}
+
+// The folder chosen in this run and the temporary folder it lies in: the download, a later
+// check of it and the uninstall all use the same one.
+std::mutex gChosenLock;
+std::string gChosenBase;
+std::string gChosenFolder;
+
+}  // namespace
+
 std::string privateTemporaryFolder() {
     std::string base = temporaryFolder();
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     const uid_t user = geteuid();
-    const std::string folder = base + "/vellmora-" + std::to_string(static_cast<unsigned long>(user));
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
-    struct stat info {};
-    if (lstat(folder.c_str(), &info) != 0) return std::string();
-    if (!S_ISDIR(info.st_mode) || info.st_uid != user || (info.st_mode & 077) != 0) return std::string();
-    return folder;
+    std::lock_guard<std::mutex> lock(gChosenLock);
+    if (base == gChosenBase && !gChosenFolder.empty() && isPrivateFolder(gChosenFolder, user)) return gChosenFolder;
+    const std::string named = base + "/vellmora-" + std::to_string(static_cast<unsigned long>(user));
+    std::string chosen;
+    if ((mkdir(named.c_str(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(named, user)) {
+        chosen = named;
+    } else {
+        // Something else has the usual name (a file, a link, a folder others can write to,
+        // another account's folder): a fresh folder beside it that only this call can have
+        // made, created exclusively with mode 0700 under a name nobody could foresee.
+        std::string pattern = named + "-XXXXXX";
+        if (mkdtemp(&pattern[0]) && isPrivateFolder(pattern, user)) chosen = pattern;
+    }
+    gChosenBase = base;
+    gChosenFolder = chosen;
+    return chosen;
 }
 
 std::FILE* createNewFile(const std::string& path) {

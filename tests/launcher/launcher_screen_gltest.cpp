@@ -6,8 +6,10 @@
 #include "foundation/text_renderer.h"
 #include "foundation/widgets.h"
 #include "game/app.h"
+#include "game/panels.h"
 #include "game/game_main.h"
 #include "launcher/launcher_screen.h"
+#include "launcher/uninstall.h"
 #include "launcher/update.h"
 #include "tests/launcher/scoped_env.h"
 #include "tests/support/gl_context.h"
@@ -21,6 +23,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -280,16 +283,157 @@ TEST_F(LauncherScreen, DeleteTheSavedGame) {
     EXPECT_TRUE(near(at(478, 531), kDisabledButton, 6));
 }
 
-TEST_F(LauncherScreen, UninstallFromADevelopmentFolderDoesNothing) {
-    click(640, 584);  // Uninstall
-    ASSERT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::confirmUninstall));
-    frame();
-    EXPECT_TRUE(near(at(436, 452), kPrimaryButton, 6));  // Yes is primary on this page
-    click(526, 452);
-    EXPECT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::confirmUninstall));
-    EXPECT_EQ(app.quitRequested, 0);
-    click(754, 452);  // No
-    EXPECT_EQ(app.launcherPage, 0);
+// One text of the frame's text cache: what was drawn, at which size and in which colour.
+struct DrawnText {
+    int size;
+    uint32_t color;
+    std::string text;
+};
+
+// Every text drawn since the cache was last cleared (key: size, "b|" or "|", colour, "|", text).
+std::vector<DrawnText> drawnTexts(const TextRenderer& renderer) {
+    std::vector<DrawnText> out;
+    for (const auto& entry : renderer.textures) {
+        const std::string& key = entry.first;
+        const size_t bar = key.find('|');
+        const size_t colorEnd = key.find('|', bar + 1);
+        if (bar == std::string::npos || colorEnd == std::string::npos) continue;
+        out.push_back({std::atoi(key.c_str()), static_cast<uint32_t>(std::stoul(key.substr(bar + 1, colorEnd - bar - 1))),
+                       key.substr(colorEnd + 1)});
+    }
+    return out;
+}
+
+size_t withoutSpaces(const std::string& text) { return text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), ' ')); }
+
+// The lines of `whole` drawn in `color`: each one a piece of it, together all of it. Returns
+// the size they were drawn at (0 when none was drawn).
+int expectDrawnWhole(const std::vector<DrawnText>& drawn, uint32_t color, const std::string& whole) {
+    size_t letters = 0;
+    int size = 0;
+    for (const DrawnText& d : drawn) {
+        if (d.color != color) continue;
+        EXPECT_NE(whole.find(d.text), std::string::npos) << d.text;
+        letters += withoutSpaces(d.text);
+        size = d.size;
+    }
+    EXPECT_EQ(letters, withoutSpaces(whole)) << whole;
+    return size;
+}
+
+// The uninstall page at this scale: panel 640 x 300 at (320, 210), the question from y 250,
+// Yes at (426, 430) and No at (654, 430).
+constexpr int kButtonsTop = 430;
+
+TEST_F(LauncherScreen, EachRefusedUninstallSaysWhyUntilThePageIsLeft) {
+    const Rgb bad = rgbOf(0.95f, 0.45f, 0.40f);
+    const std::string games = temp.file("games");
+    const std::string install = games + "/Vellmora";
+    ASSERT_EQ(mkdir(games.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(install.c_str(), 0700), 0);
+    ASSERT_TRUE(testing_support::writeFileBytes(install + "/Vellmora", {'p'}));
+    struct Case {
+        const char* name;
+        std::string exeDir;         // the game's folder
+        std::string home;           // HOME, when the case sets it
+        std::string tmp;            // TMPDIR, when the case sets it
+        UninstallRefusal refusal;
+        TextId text;
+    };
+    const std::vector<Case> cases = {
+        // The fixture's folder is named "install": an unpacked copy, not an install.
+        {"not named Vellmora", installDir + "/", "", "", UninstallRefusal::notInstalled, TextId::uninstallNotInstalled},
+        {"the home folder inside", install + "/", install + "/user", "", UninstallRefusal::protectedFolder,
+         TextId::uninstallProtected},
+        {"no temporary folder", install + "/", "", temp.file("missing"), UninstallRefusal::scriptNotWritten,
+         TextId::uninstallScriptNotWritten},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::ScopedEnv caseEnv;
+        if (!c.home.empty()) caseEnv.set("HOME", c.home);
+        if (!c.tmp.empty()) caseEnv.set("TMPDIR", c.tmp);
+        app.exeDir = c.exeDir;
+        app.exePath = c.exeDir + "Vellmora";
+        click(640, 584);  // Uninstall
+        ASSERT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::confirmUninstall));
+        frame();
+        EXPECT_TRUE(near(at(436, 452), kPrimaryButton, 6));  // Yes is primary on this page
+        EXPECT_EQ(countNear(bad, 12, 356, 250, 924, kButtonsTop), 0);  // nothing said yet
+        click(526, 452);  // Yes
+        EXPECT_EQ(app.uninstallRefusal, static_cast<uint8_t>(c.refusal));
+        EXPECT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::confirmUninstall));
+        EXPECT_EQ(app.quitRequested, 0);
+        clearTextCache(app.textRenderer);
+        frame();
+        EXPECT_EQ(expectDrawnWhole(drawnTexts(app.textRenderer), packColor(colorBad), tr(c.text)), 18);
+        EXPECT_GT(countNear(bad, 12, 356, 250, 924, kButtonsTop), 40);
+        // Yes still works, and says the same again.
+        EXPECT_TRUE(near(at(436, 452), kPrimaryButton, 6));
+        click(526, 452);
+        EXPECT_EQ(app.uninstallRefusal, static_cast<uint8_t>(c.refusal));
+        EXPECT_EQ(app.quitRequested, 0);
+        // No leaves the page; coming back finds it as it was at first.
+        click(754, 452);
+        EXPECT_EQ(app.launcherPage, 0);
+        click(640, 584);
+        frame();
+        EXPECT_EQ(app.uninstallRefusal, 0);
+        EXPECT_EQ(countNear(bad, 12, 356, 250, 924, kButtonsTop), 0);
+        // So does Escape.
+        click(526, 452);
+        EXPECT_EQ(app.uninstallRefusal, static_cast<uint8_t>(c.refusal));
+        input.keyPressed[static_cast<int>(KeySlot::escape)] = 1;
+        frame();
+        EXPECT_EQ(app.launcherPage, 0);
+        frame();
+        EXPECT_EQ(app.uninstallRefusal, 0);
+    }
+    EXPECT_TRUE(testing_support::readFileBytes(install + "/Vellmora").size() == 1);
+}
+
+// Every refusal in every language at 720 pixels: the question and the refusal are drawn whole,
+// the refusal in the bad colour below the question's last line and above the buttons, at a
+// size still easy to read.
+TEST_F(LauncherScreen, EveryRefusalFitsThePageInEveryLanguage) {
+    const UninstallRefusal refusals[] = {UninstallRefusal::notInstalled, UninstallRefusal::protectedFolder,
+                                         UninstallRefusal::scriptNotWritten, UninstallRefusal::notStarted};
+    const Rgb bad = rgbOf(0.95f, 0.45f, 0.40f);
+    app.launcherPage = static_cast<uint8_t>(LauncherPage::confirmUninstall);
+    int smallest = 100;
+    for (uint8_t language = 0; language < kLanguageCount; ++language) {
+        setCurrentLanguage(language);
+        setTextLanguage(app.textRenderer, language);
+        for (const UninstallRefusal refusal : refusals) {
+            SCOPED_TRACE(std::string(languageTable[language].code) + " " + std::to_string(static_cast<int>(refusal)));
+            app.uninstallRefusal = static_cast<uint8_t>(refusal);
+            clearTextCache(app.textRenderer);
+            frame();
+            const std::vector<DrawnText> drawn = drawnTexts(app.textRenderer);
+            const int size = expectDrawnWhole(drawn, packColor(colorBad), tr(uninstallRefusalText(refusal)));
+            EXPECT_GE(size, 14);
+            smallest = std::min(smallest, size);
+            std::vector<DrawnText> question;
+            for (const DrawnText& d : drawn) {
+                if (d.size == 22) question.push_back(d);
+            }
+            EXPECT_EQ(expectDrawnWhole(question, packColor(colorText), tr(TextId::confirmUninstall)), 22);
+            // Rows with ink of either text in the panel's text column, above the buttons.
+            int questionBottom = -1, refusalTop = -1, refusalBottom = -1;
+            for (int y = 240; y < kButtonsTop; ++y) {
+                for (int x = 356; x < 924; ++x) {
+                    if (near(at(x, y), kText, 40)) questionBottom = y;
+                    if (near(at(x, y), bad, 40)) {
+                        if (refusalTop < 0) refusalTop = y;
+                        refusalBottom = y;
+                    }
+                }
+            }
+            EXPECT_GT(refusalTop, questionBottom);
+            EXPECT_LT(refusalBottom, kButtonsTop - 2);
+        }
+    }
+    std::printf("Smallest refusal text size at 720 pixels: %d (of 18).\n", smallest);
 }
 
 TEST_F(LauncherScreen, StagedUpdateIsOfferedAndItsFailedDownloadShown) {

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -178,7 +180,7 @@ protected:
 };
 
 TEST_F(PosixUninstall, RemovesTheFolderAndBothEntriesThenItself) {
-    uninstallGame(app);
+    EXPECT_EQ(uninstallGame(app), UninstallRefusal::none);
     EXPECT_EQ(app.quitRequested, 1);
     ASSERT_TRUE(waitUntilGone(install, 15));
     EXPECT_TRUE(waitUntilGone(scriptPath(), 5));
@@ -225,22 +227,25 @@ TEST_F(PosixUninstall, RefusesAnythingButARealInstall) {
         std::string exeDir;
         std::string exePath;
         std::string prefDir;
+        UninstallRefusal refusal;
     };
+    const UninstallRefusal notInstalled = UninstallRefusal::notInstalled;
     const std::vector<Case> cases = {
-        {"other letter case", lower + "/", lower + "/Vellmora", root + "/prefs/"},
-        {"other name", root + "/games/Vellmora2/", root + "/games/Vellmora2/Vellmora", root + "/prefs/"},
-        {"no program file", install + "/", install + "/Vellmora.exe", root + "/prefs/"},
-        {"program is a folder", install + "/", install + "/Vellmora.d", root + "/prefs/"},
-        {"relative folder", "games/Vellmora/", "games/Vellmora/Vellmora", root + "/prefs/"},
-        {"preference folder inside", install + "/", install + "/Vellmora", install + "/data/"},
-        {"fallback folder", "./", "./Vellmora", root + "/prefs/"},
+        {"other letter case", lower + "/", lower + "/Vellmora", root + "/prefs/", notInstalled},
+        {"other name", root + "/games/Vellmora2/", root + "/games/Vellmora2/Vellmora", root + "/prefs/", notInstalled},
+        {"no program file", install + "/", install + "/Vellmora.exe", root + "/prefs/", notInstalled},
+        {"program is a folder", install + "/", install + "/Vellmora.d", root + "/prefs/", notInstalled},
+        {"relative folder", "games/Vellmora/", "games/Vellmora/Vellmora", root + "/prefs/", notInstalled},
+        {"preference folder inside", install + "/", install + "/Vellmora", install + "/data/",
+         UninstallRefusal::protectedFolder},
+        {"fallback folder", "./", "./Vellmora", root + "/prefs/", notInstalled},
     };
     for (const Case& c : cases) {
         App other;
         other.exeDir = c.exeDir;
         other.exePath = c.exePath;
         other.prefDir = c.prefDir;
-        uninstallGame(other);
+        EXPECT_EQ(uninstallGame(other), c.refusal) << c.name;
         EXPECT_EQ(other.quitRequested, 0) << c.name;
         EXPECT_FALSE(exists(scriptPath())) << c.name;
     }
@@ -297,7 +302,7 @@ TEST_F(PosixUninstall, NeverRemovesAHomeOrBaseFolderNorOneThatHoldsIt) {
         other.exePath = c.install + "/Vellmora";
         other.prefDir = root + "/prefs/";
         ASSERT_FALSE(checkedInstallFolder(other.exeDir, other.exePath).empty());  // a real install
-        uninstallGame(other);
+        EXPECT_EQ(uninstallGame(other), UninstallRefusal::protectedFolder);
         EXPECT_EQ(other.quitRequested, 0);
         const char* temp = std::getenv("TMPDIR");
         EXPECT_FALSE(exists(std::string(temp) + "/vellmora-" + std::to_string(geteuid()) + "/vellmora-uninstall.sh"));
@@ -345,6 +350,76 @@ TEST_F(PosixUninstall, AScriptPlantedAtItsNameIsReplacedNotWrittenThrough) {
     ASSERT_TRUE(waitUntilGone(install, 15));
     const std::vector<unsigned char> bytes = testing_support::readFileBytes(victim);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "keep");
+}
+
+// Without a temporary folder to write the script to, nothing is started and the game says so.
+TEST_F(PosixUninstall, NoTemporaryFolderMeansNoScript) {
+    env.set("TMPDIR", root + "/missing");
+    EXPECT_EQ(uninstallGame(app), UninstallRefusal::scriptNotWritten);
+    EXPECT_EQ(app.quitRequested, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(exists(install + "/Vellmora"));
+}
+
+// Something else at the private folder's name (a file, a link, a folder others can read, another
+// account's folder): the script goes to a fresh folder of the game's own, the uninstall runs
+// through, and the other thing is left as it was.
+TEST_F(PosixUninstall, ATakenPrivateFolderStillUninstalls) {
+    const std::string named = root + "/tmp/vellmora-" + std::to_string(geteuid());
+    struct Case {
+        const char* name;
+        std::function<bool()> plant;
+    };
+    std::vector<Case> cases = {
+        {"a file", [&] { return writeText(named, "x"); }},
+        {"a link", [&] { return mkdir((root + "/elsewhere").c_str(), 0700) == 0 && symlink((root + "/elsewhere").c_str(), named.c_str()) == 0; }},
+        {"a 0755 folder", [&] { return mkdir(named.c_str(), 0700) == 0 && chmod(named.c_str(), 0755) == 0; }},
+    };
+    if (geteuid() == 0) {
+        cases.push_back({"another account's folder", [&] { return mkdir(named.c_str(), 0700) == 0 && chown(named.c_str(), 4242, 4242) == 0; }});
+    } else {
+        std::printf("Another account's folder is left out: giving a folder away needs root.\n");
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writeText(install + "/Vellmora", "program"));
+        ASSERT_TRUE(c.plant());
+        struct stat planted {};
+        ASSERT_EQ(lstat(named.c_str(), &planted), 0);
+        App other;
+        other.exeDir = app.exeDir;
+        other.exePath = app.exePath;
+        other.prefDir = app.prefDir;
+        EXPECT_EQ(uninstallGame(other), UninstallRefusal::none);
+        EXPECT_EQ(other.quitRequested, 1);
+        EXPECT_TRUE(waitUntilGone(install, 15));
+        struct stat after {};
+        ASSERT_EQ(lstat(named.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, planted.st_mode);
+        EXPECT_EQ(after.st_uid, planted.st_uid);
+        if (S_ISDIR(after.st_mode)) {
+            EXPECT_TRUE(testing_support::folderEntries(named).empty());
+        }
+        if (exists(root + "/elsewhere")) {
+            EXPECT_TRUE(testing_support::folderEntries(root + "/elsewhere").empty());
+        }
+        // The script ran from a folder of the game's own beside the taken name, and removed itself.
+        int fresh = 0;
+        for (const std::string& entry : testing_support::folderEntries(root + "/tmp")) {
+            const std::string prefix = "vellmora-" + std::to_string(geteuid()) + "-";
+            if (entry.compare(0, prefix.size(), prefix) != 0) continue;
+            ++fresh;
+            EXPECT_TRUE(waitUntilGone(root + "/tmp/" + entry + "/vellmora-uninstall.sh", 5));
+        }
+        EXPECT_EQ(fresh, 1);
+        // The next case starts from a clean temporary folder and a new install.
+        for (const std::string& entry : testing_support::folderEntries(root + "/tmp")) {
+            const std::string path = root + "/tmp/" + entry;
+            if (rmdir(path.c_str()) != 0) unlink(path.c_str());
+        }
+        rmdir((root + "/elsewhere").c_str());
+        ASSERT_EQ(mkdir(install.c_str(), 0700), 0);
+    }
 }
 
 TEST(PosixUninstallScript, NamesNoPathOfItsOwn) {

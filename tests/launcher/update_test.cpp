@@ -430,22 +430,31 @@ TEST_F(UpdateJobs, FetchRefusesAddressesOutsideThePolicyAndLinksAtThePartName) {
     EXPECT_EQ(readText(victim), "keep");
 }
 
-TEST(PrivateFolder, RefusesAFolderOthersCanWriteOrThatIsALink) {
+// Something else at the private folder's name does not stop the download: it goes to a fresh
+// folder of the game's own, and a later check hashes that same file.
+TEST(PrivateFolder, ATakenNameStillDownloadsAndTheCheckFindsTheDownload) {
     testing_support::TempDir temp;
     testing_support::ScopedEnv env;
     env.set("TMPDIR", temp.path());
-    const std::string expected = temp.path() + "/vellmora-" + std::to_string(geteuid());
-    EXPECT_EQ(privateTemporaryFolder(), expected);
-    struct stat info {};
-    ASSERT_EQ(stat(expected.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    const std::string named = temp.path() + "/vellmora-" + std::to_string(geteuid());
+    ASSERT_TRUE(testing_support::writeFileBytes(named, {'x'}));
+    TestHttpServer server;
+    ASSERT_TRUE(server.ok());
+    server.answer("/setup.exe", {200, "abc", -1});
 
-    ASSERT_EQ(chmod(expected.c_str(), 0777), 0);
-    EXPECT_EQ(privateTemporaryFolder(), "");
-    ASSERT_EQ(rmdir(expected.c_str()), 0);
-    ASSERT_EQ(mkdir(temp.file("elsewhere").c_str(), 0700), 0);
-    ASSERT_EQ(symlink(temp.file("elsewhere").c_str(), expected.c_str()), 0);
-    EXPECT_EQ(privateTemporaryFolder(), "");
+    const std::string target = updateDownloadPath();
+    ASSERT_EQ(target.compare(0, named.size() + 1, named + "-"), 0) << target;
+    UpdateJob job;
+    job.mode = UpdateJobMode::download;
+    job.url = server.url("/setup.exe");
+    job.downloadPath = target;
+    job.expectedSha256 = kHashA;
+    runUpdateJob(job);
+    EXPECT_EQ(job.ok, 1);
+    EXPECT_EQ(readText(target), "abc");
+    EXPECT_EQ(readText(named), "x");
+    // The check's local file is the download path of the moment: the same folder again.
+    EXPECT_EQ(updateDownloadPath(), target);
 }
 
 // ---------------------------------------------------------------- the App's side

@@ -16,6 +16,7 @@
 #include "platform/launch.h"
 #include "platform/process.h"
 #include "platform/shortcut.h"
+#include "platform/temp_folder.h"
 #include "tests/windows/windows_support.h"
 
 using namespace windows_testing;
@@ -257,6 +258,45 @@ TEST(UninstallGame, RemovesTheFolderAndBothShortcutsWhenTheGameRanInIt) {
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     EXPECT_TRUE(isFolder(game.dir.file("Programs")));
     EXPECT_EQ(readWide(game.dir.file("profile\\Desktop\\Other.lnk")), "link");
+}
+
+// With TEMP unset, or naming something that is no folder, the script goes to the system's own
+// temporary folder (here TMP, which the system asks first), never to the current folder: started
+// from the install folder, the game is gone with its folder and both shortcuts, and no script is
+// left behind in it.
+TEST(UninstallGame, WithoutAUsableTempTheScriptGoesToTheSystemsTemporaryFolder) {
+    struct Case {
+        const char* name;
+        std::string temp;  // empty: unset
+    };
+    const std::vector<Case> cases = {
+        {"TEMP unset", ""},
+        {"TEMP relative", "."},
+        {"TEMP not there", "Z:\\no\\such\\folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstalledGame game;
+        const std::string systemTemp = game.dir.file("system temp");
+        ASSERT_TRUE(makeFolder(systemTemp));
+        game.variables.set(L"TMP", systemTemp);
+        game.variables.set(L"TEMP", c.temp);  // an empty value removes the variable
+        EXPECT_EQ(_wgetenv(L"TEMP") == nullptr, c.temp.empty());
+        EXPECT_EQ(temporaryFolder(), systemTemp);
+        const std::string previous = currentFolder();
+        ASSERT_TRUE(SetCurrentDirectoryW(wide(game.install).c_str()));
+        const UninstallRefusal refusal = uninstallGame(game.app);
+        const bool scriptInTemp = exists(systemTemp + "\\vellmora-uninstall.cmd");
+        SetCurrentDirectoryW(wide(previous).c_str());
+        ASSERT_EQ(refusal, UninstallRefusal::none);
+        ASSERT_EQ(game.app.quitRequested, 1);
+        EXPECT_TRUE(scriptInTemp);
+        EXPECT_TRUE(waitFor(game.install, false, 10)) << "the install folder is still there";
+        EXPECT_FALSE(exists(game.install + "\\vellmora-uninstall.cmd"));
+        EXPECT_TRUE(waitFor(game.menu, false, 5));
+        EXPECT_FALSE(exists(game.desktop));
+        removeWhenReleased(systemTemp);
+    }
 }
 
 // The script itself leaves the folder it was started in: run by a command interpreter whose
