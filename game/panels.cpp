@@ -75,31 +75,14 @@ void drawRightPanel(App& app, const InputState& input) {
     }
 }
 
-void drawWrappedTextInRect(App& app, const Rect& box, std::string_view text, int32_t size, const Color& color,
-                           float spacing) {
-    UiContext& ui = app.uiContext;
-    const float lineHeight = static_cast<float>(textLineHeight(ui, size, false));
-    const float stop = box.y + box.h + 0.5f;
-    float penY = box.y;
-    bool full = false;
+std::vector<std::string> wrapTextInWidth(UiContext& ui, std::string_view text, int32_t size, float width) {
+    std::vector<std::string> lines;
     std::string line;
-
-    // Draws one line; once a line would pass the stop line nothing more is drawn.
-    auto emit = [&](const std::string& out) {
-        if (full) return;
-        if (penY + lineHeight > stop) {
-            full = true;
-            return;
-        }
-        drawText(ui, box.x, penY, out, size, color, alignLeft, false);
-        penY += lineHeight + 2 * spacing;
-    };
     auto fits = [&](const std::string& candidate) {
-        return static_cast<float>(measureText(ui, candidate, size, false)) <= box.w;
+        return static_cast<float>(measureText(ui, candidate, size, false)) <= width;
     };
-
     size_t i = 0;
-    while (i < text.size() && !full) {
+    while (i < text.size()) {
         if (text[i] == ' ') {
             if (!line.empty()) line.push_back(' ');
             ++i;
@@ -116,11 +99,11 @@ void drawWrappedTextInRect(App& app, const Rect& box, std::string_view text, int
             continue;
         }
         if (!line.empty()) {
-            emit(line);
+            lines.push_back(line);
             line.clear();
         }
         std::string piece;
-        for (size_t c = 0; c < word.size() && !full;) {
+        for (size_t c = 0; c < word.size();) {
             const size_t n = characterLength(word, c);
             std::string next = piece;
             next.append(word.substr(c, n));
@@ -128,13 +111,35 @@ void drawWrappedTextInRect(App& app, const Rect& box, std::string_view text, int
                 piece = std::move(next);
                 c += n;
             } else {
-                emit(piece);
+                lines.push_back(piece);
                 piece.clear();
             }
         }
         line = std::move(piece);
     }
-    if (!line.empty()) emit(line);
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+float wrappedTextHeight(UiContext& ui, std::string_view text, int32_t size, float width, float spacing) {
+    const size_t lines = wrapTextInWidth(ui, text, size, width).size();
+    if (lines == 0) return 0;
+    const float lineHeight = static_cast<float>(textLineHeight(ui, size, false));
+    return static_cast<float>(lines) * lineHeight + static_cast<float>(lines - 1) * 2 * spacing;
+}
+
+void drawWrappedTextInRect(App& app, const Rect& box, std::string_view text, int32_t size, const Color& color,
+                           float spacing) {
+    UiContext& ui = app.uiContext;
+    const float lineHeight = static_cast<float>(textLineHeight(ui, size, false));
+    // Once a line would pass the box's bottom nothing more is drawn.
+    const float stop = box.y + box.h + 0.5f;
+    float penY = box.y;
+    for (const std::string& line : wrapTextInWidth(ui, text, size, box.w)) {
+        if (penY + lineHeight > stop) break;
+        drawText(ui, box.x, penY, line, size, color, alignLeft, false);
+        penY += lineHeight + 2 * spacing;
+    }
 }
 
 void drawInfoRow(App& app, float x, float& y, float width, float s, std::string_view label, std::string_view value,

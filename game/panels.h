@@ -7,7 +7,9 @@
 #include "game/input.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct App;
 
@@ -30,9 +32,15 @@ enum class PanelKind : uint8_t { none = 0, budget = 1, finances = 2, statistics 
 // the districts category, else the city overview.
 void drawRightPanel(App& app, const InputState& input);
 
-// Word-wrapped text, regular weight, left-aligned, from the box's top down; a line that would
-// reach below the box's bottom ends the text. Only a word wider than the box is split, at
-// character boundaries. `spacing` adds 2 x spacing between lines.
+// The lines of word-wrapped text, regular weight, at most `width` wide: only a word wider than
+// that is split, at character boundaries.
+std::vector<std::string> wrapTextInWidth(UiContext& ui, std::string_view text, int32_t size, float width);
+// The height those lines take as drawWrappedTextInRect sets them; 0 for no line.
+float wrappedTextHeight(UiContext& ui, std::string_view text, int32_t size, float width, float spacing);
+
+// Word-wrapped text (wrapTextInWidth), regular weight, left-aligned, from the box's top down; a
+// line that would reach below the box's bottom ends the text. `spacing` adds 2 x spacing
+// between lines.
 void drawWrappedTextInRect(App& app, const Rect& box, std::string_view text, int32_t size, const Color& color,
                            float spacing);
 

@@ -133,75 +133,17 @@ void drawGameFilesPage(App& app, UiContext& ui, float s, float X, float Y, float
     }
 }
 
-// Length of the UTF-8 character that starts at text[i].
-size_t characterLength(std::string_view text, size_t i) {
-    size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-    return n;
-}
-
-// The number of lines drawWrappedTextInRect breaks the text into at this width: words are
-// kept whole, only a word wider than the width is split between characters.
-int wrappedLineCount(UiContext& ui, std::string_view text, int32_t size, float width) {
-    const auto fits = [&](const std::string& candidate) {
-        return static_cast<float>(measureText(ui, candidate, size, false)) <= width;
-    };
-    int lines = 0;
-    std::string line;
-    size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] == ' ') {
-            if (!line.empty()) line.push_back(' ');
-            ++i;
-            continue;
-        }
-        size_t end = i;
-        while (end < text.size() && text[end] != ' ') ++end;
-        const std::string_view word = text.substr(i, end - i);
-        i = end;
-        std::string candidate = line;
-        candidate.append(word);
-        if (fits(candidate)) {
-            line = std::move(candidate);
-            continue;
-        }
-        if (!line.empty()) ++lines;
-        std::string piece;
-        for (size_t c = 0; c < word.size();) {
-            const size_t n = characterLength(word, c);
-            std::string next = piece;
-            next.append(word.substr(c, n));
-            if (piece.empty() || fits(next)) {
-                piece = std::move(next);
-                c += n;
-            } else {
-                ++lines;
-                piece.clear();
-            }
-        }
-        line = std::move(piece);
-    }
-    return lines + (line.empty() ? 0 : 1);
-}
-
-// Height of `lines` lines as drawWrappedTextInRect sets them: 2s between lines.
-float wrappedHeight(UiContext& ui, int lines, int32_t size, float s) {
-    if (lines <= 0) return 0;
-    return static_cast<float>(lines * textLineHeight(ui, size, false)) + static_cast<float>(lines - 1) * 2 * s;
-}
-
 // Why the last Yes did not uninstall, in the bad colour between the question and the buttons;
 // the size comes down from 18s until the whole text fits there.
 void drawUninstallRefusal(App& app, UiContext& ui, float s, float X, float Y, const std::string& question,
                           int32_t questionSize) {
     const float width = 568 * s;
-    const float top = Y + 40 * s + wrappedHeight(ui, wrappedLineCount(ui, question, questionSize, width), questionSize, s) +
-                      12 * s;
+    const float top = Y + 40 * s + wrappedTextHeight(ui, question, questionSize, width, s) + 12 * s;
     const float bottom = Y + 220 * s - 10 * s;
     const std::string text = tr(uninstallRefusalText(static_cast<UninstallRefusal>(app.uninstallRefusal)));
     int32_t size = fontSize(18, s);
     const int32_t smallest = std::max<int32_t>(10, fontSize(12, s));
-    while (size > smallest && wrappedHeight(ui, wrappedLineCount(ui, text, size, width), size, s) > bottom - top) --size;
+    while (size > smallest && wrappedTextHeight(ui, text, size, width, s) > bottom - top) --size;
     drawWrappedTextInRect(app, Rect{X + 36 * s, top, width, bottom - top}, text, size, colorBad, s);
 }
 
