@@ -137,6 +137,9 @@ struct InstallEngine : ::testing::Test {
         ASSERT_EQ(state.page, SetupPage::installing) << state.errorMessage;
     }
 
+    // A test that fails while a shortcut command runs leaves no process behind.
+    void TearDown() override { stopShortcutJob(state.shortcutJob); }
+
     // One frame of install work, as the wizard's loop does it.
     void frame() { runInstallWork(state); }
 

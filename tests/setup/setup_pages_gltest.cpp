@@ -304,13 +304,19 @@ TEST_F(SetupPages, TheProgramInstallsTheSetItCarriesNotTheFilesBesideItAndNothin
     fs::copy_file(VELLMORA_SETUP_EXE, program);
     const BmpImage missing = shoot({"ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "missing.bmp");
     program = alone + "-damaged/Vellmora-setup";
-    const BmpImage failed = shoot({"ZR_SETUP_PAGE=3", "ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "damaged.bmp");
-    ASSERT_TRUE(failed.ok() && missing.ok());
+    const BmpImage failed = shoot({"ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "damaged.bmp");
+    const BmpImage staged = shoot({"ZR_SETUP_PAGE=3", "ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "damaged-staged.bmp");
+    ASSERT_TRUE(failed.ok() && missing.ok() && staged.ok());
+    EXPECT_EQ(countDifferent(failed, staged, 0, 0, 960, 600), 0);
     expectButtons(failed, false, false, &kPrimaryBody);
     EXPECT_GT(headingPixels(failed, SetupPalette::failedRed), 150);
-    EXPECT_GT(countNear(failed, 302, 112, 606, 2 * lineStep, rgb(SetupPalette::light)), 200);  // a text
-    EXPECT_GT(countDifferent(failed, missing, 302, 112, 606, 4 * lineStep), 300);              // of its own
-    EXPECT_EQ(countDifferent(failed, missing, 302, 52, 606, 36), 0);                           // one heading
+    // The damaged-setup text: one paragraph of two lines, where the missing-files text has a
+    // line, a gap and its advice below.
+    EXPECT_GT(countNear(failed, 302, 112, 606, 2 * lineStep, rgb(SetupPalette::light)), 200);
+    EXPECT_EQ(countNear(failed, 302, 112 + 2 * lineStep, 606, 2 * lineStep, rgb(SetupPalette::light)), 0);
+    EXPECT_GT(countNear(missing, 302, 112 + 2 * lineStep, 606, 2 * lineStep, rgb(SetupPalette::light)), 100);
+    EXPECT_GT(countDifferent(failed, missing, 302, 112, 606, 4 * lineStep), 300);
+    EXPECT_EQ(countDifferent(failed, missing, 302, 52, 606, 36), 0);  // the same heading
     EXPECT_FALSE(fs::exists(home.data + "/games/Vellmora"));
 
     program = alone + "/Vellmora-setup";
