@@ -161,6 +161,8 @@ int runProgramAndWait(const std::string& path, const std::vector<std::string>& a
     return known ? static_cast<int>(code) : -1;
 }
 
+void reportDriveErrorsToProgram() { SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS); }
+
 bool startWatchedProgram(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow,
                          WatchedProgram& program) {
     program = WatchedProgram{};
@@ -217,6 +219,8 @@ int runProgramAndWait(const std::string& path, const std::vector<std::string>& a
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+void reportDriveErrorsToProgram() {}
 
 bool startWatchedProgram(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow,
                          WatchedProgram& program) {

@@ -42,6 +42,11 @@ bool watchedProgramEnded(WatchedProgram& program, int& exitCode);
 // happens for a program not watched.
 void stopWatchedProgram(WatchedProgram& program);
 
+// Windows: the system reports a drive without its medium (an empty card reader or disc drive)
+// to the program instead of showing its own error box, so that probing a folder there never
+// stops the program on a question. Nothing elsewhere.
+void reportDriveErrorsToProgram();
+
 // One argument quoted for a Windows command line so that CommandLineToArgvW and the C runtime
 // give back exactly `argument`: left as it is when it has no space, tab, newline or double quote
 // and is not empty; otherwise in double quotes, with backslashes doubled where they precede a

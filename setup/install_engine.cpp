@@ -204,6 +204,7 @@ void startInstall(InstallState& state) {
     state.progressDone = 0;
     state.fileIndex = 0;
     state.shortcutIndex = 0;
+    state.shortcutsMade = 0;
     state.shortcutCount = static_cast<int32_t>(state.desktopShortcut ? 1 : 0) + (state.startMenuShortcut ? 1 : 0);
     state.progressTotal = state.totalBytes + static_cast<uint64_t>(state.shortcutCount) * kShortcutWeight;
     state.page = SetupPage::installing;

@@ -14,6 +14,7 @@
 #include "foundation/text_renderer.h"
 #include "foundation/widgets.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/program_file.h"
 #include "platform/user_folders.h"
 #include "setup/wizard_widgets.h"
@@ -527,6 +528,8 @@ int setupMain() {
         state.sourceDir = base ? base : "./";
         SDL_free(base);
         state.programPath = runningProgramPath();
+        // The choices are probed for an installed game; one may lie on a drive without its medium.
+        reportDriveErrorsToProgram();
         chooseInitialLocation(state, installLocationChoices());
 
         std::string missingFile;
