@@ -95,7 +95,8 @@ struct SpawnSettings {
         sigfillset(&all);
         posix_spawnattr_setsigdefault(&attributes, &all);
         if (ownGroup) {
-            // A started game does not go down with the setup program's terminal group.
+            // A group of its own: a started game does not go down with the setup program's
+            // terminal group, and a watched program can be ended with all it started.
             flags |= POSIX_SPAWN_SETPGROUP;
             posix_spawnattr_setpgroup(&attributes, 0);
         }
@@ -160,6 +161,42 @@ int runProgramAndWait(const std::string& path, const std::vector<std::string>& a
     return known ? static_cast<int>(code) : -1;
 }
 
+void reportDriveErrorsToProgram() { SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS); }
+
+bool startWatchedProgram(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow,
+                         WatchedProgram& program) {
+    program = WatchedProgram{};
+    PROCESS_INFORMATION info;
+    if (!createProcess(path, arguments, std::string(), hideWindow, info)) return false;
+    CloseHandle(info.hThread);
+    program.id = static_cast<int64_t>(info.dwProcessId);
+    program.handle = info.hProcess;
+    return true;
+}
+
+bool watchedProgramEnded(WatchedProgram& program, int& exitCode) {
+    exitCode = -1;
+    if (!program.handle) return true;
+    HANDLE process = static_cast<HANDLE>(program.handle);
+    const DWORD wait = WaitForSingleObject(process, 0);
+    if (wait == WAIT_TIMEOUT) return false;
+    DWORD code = 0;
+    if (wait == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code) != 0) exitCode = static_cast<int>(code);
+    CloseHandle(process);
+    program = WatchedProgram{};
+    return true;
+}
+
+void stopWatchedProgram(WatchedProgram& program) {
+    if (!program.handle) return;
+    HANDLE process = static_cast<HANDLE>(program.handle);
+    TerminateProcess(process, 1);
+    // Termination is carried out asynchronously; it ends the process within moments.
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+    program = WatchedProgram{};
+}
+
 #else
 
 bool startProgram(const std::string& path, const std::vector<std::string>& arguments,
@@ -181,6 +218,45 @@ int runProgramAndWait(const std::string& path, const std::vector<std::string>& a
         if (done < 0 && errno != EINTR) return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void reportDriveErrorsToProgram() {}
+
+bool startWatchedProgram(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow,
+                         WatchedProgram& program) {
+    (void)hideWindow;
+    program = WatchedProgram{};
+    pid_t pid = 0;
+    if (!spawn(path, arguments, std::string(), true, pid)) return false;
+    program.id = static_cast<int64_t>(pid);
+    return true;
+}
+
+bool watchedProgramEnded(WatchedProgram& program, int& exitCode) {
+    exitCode = -1;
+    if (program.id <= 0) return true;
+    const pid_t pid = static_cast<pid_t>(program.id);
+    int status = 0;
+    pid_t done = 0;
+    do {
+        done = waitpid(pid, &status, WNOHANG);
+    } while (done < 0 && errno == EINTR);
+    if (done == 0) return false;
+    if (done == pid && WIFEXITED(status)) exitCode = WEXITSTATUS(status);
+    program = WatchedProgram{};
+    return true;
+}
+
+void stopWatchedProgram(WatchedProgram& program) {
+    if (program.id <= 0) return;
+    const pid_t pid = static_cast<pid_t>(program.id);
+    // The program leads a process group of its own: the group goes, with anything it started.
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    program = WatchedProgram{};
 }
 
 #endif

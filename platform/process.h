@@ -19,6 +19,34 @@ bool startProgram(const std::string& path, const std::vector<std::string>& argum
 // end normally.
 int runProgramAndWait(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow);
 
+// A program started to be watched without blocking: the caller asks, once a frame for example,
+// whether it has ended, and may end it. `id` is 0 once it has been seen to end or was stopped.
+struct WatchedProgram {
+    int64_t id = 0;          // the process id while watched
+    void* handle = nullptr;  // Windows: the process handle; unused elsewhere
+};
+
+// Starts the program like runProgramAndWait (elsewhere than on Windows in a process group of its
+// own, so that stopping it also ends what it started) and returns at once. False when it could
+// not be started.
+bool startWatchedProgram(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow,
+                         WatchedProgram& program);
+
+// Never blocks: true once the program has ended, with its exit code (-1 when it did not end
+// normally), and it is then no longer watched; false while it runs. A program not watched counts
+// as ended with -1.
+bool watchedProgramEnded(WatchedProgram& program, int& exitCode);
+
+// Ends a watched program that still runs (Windows: TerminateProcess; elsewhere SIGKILL to its
+// process group) and waits until it is gone, so that nothing of it is left behind. Nothing
+// happens for a program not watched.
+void stopWatchedProgram(WatchedProgram& program);
+
+// Windows: the system reports a drive without its medium (an empty card reader or disc drive)
+// to the program instead of showing its own error box, so that probing a folder there never
+// stops the program on a question. Nothing elsewhere.
+void reportDriveErrorsToProgram();
+
 // One argument quoted for a Windows command line so that CommandLineToArgvW and the C runtime
 // give back exactly `argument`: left as it is when it has no space, tab, newline or double quote
 // and is not empty; otherwise in double quotes, with backslashes doubled where they precede a

@@ -2,8 +2,10 @@
 
 #include "platform/utf16.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "platform/process.h"
@@ -220,27 +222,38 @@ std::string powerShellPath() {
     if (length == 0 || length >= MAX_PATH) return std::string();
     return narrowUtf16(system) + "\\WindowsPowerShell\\v1.0\\powershell.exe";
 }
+
+bool linkExists(const std::string& linkPath) {
+    return GetFileAttributesW(widenUtf8(linkPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 }  // namespace
 
-bool createShortcutFile(const std::string& linkPath, const std::string& targetPath, const std::string& workingFolder,
-                        const std::string& description) {
+void startShortcutFile(ShortcutJob& job, const std::string& linkPath, const std::string& targetPath,
+                       const std::string& workingFolder, const std::string& description) {
+    job = ShortcutJob{};
+    job.linkPath = linkPath;
+    if (linkPath.empty()) return;
     createParentFolders(linkPath);
     const std::string program = powerShellPath();
-    if (program.empty()) return false;
+    if (program.empty()) return;
     const std::string script =
         shortcutScript(nativePath(linkPath), nativePath(targetPath), nativePath(workingFolder), description);
     const std::vector<std::string> arguments = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
                                                 "-WindowStyle", "Hidden",        "-EncodedCommand",
                                                 powerShellEncodedCommand(script)};
-    if (runProgramAndWait(program, arguments, true) != 0) return false;
-    // A PowerShell that ends with success without running the script (a stub) writes no link.
-    return GetFileAttributesW(widenUtf8(linkPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+    startShortcutCommand(job, program, arguments, linkPath);
 }
 
 #else
 
-bool createShortcutFile(const std::string& linkPath, const std::string& targetPath, const std::string& workingFolder,
-                        const std::string& description) {
+namespace {
+bool linkExists(const std::string& linkPath) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::u8path(linkPath), ec);
+}
+
+bool writeDesktopEntry(const std::string& linkPath, const std::string& targetPath, const std::string& workingFolder,
+                       const std::string& description) {
     const std::string text = desktopEntryText(targetPath, workingFolder, description);
     if (text.empty()) return false;
     createParentFolders(linkPath);
@@ -261,5 +274,46 @@ bool createShortcutFile(const std::string& linkPath, const std::string& targetPa
                     fs::perm_options::replace, ec);
     return !ec;
 }
+}  // namespace
+
+void startShortcutFile(ShortcutJob& job, const std::string& linkPath, const std::string& targetPath,
+                       const std::string& workingFolder, const std::string& description) {
+    job = ShortcutJob{};
+    job.linkPath = linkPath;
+    if (linkPath.empty()) return;
+    job.made = writeDesktopEntry(linkPath, targetPath, workingFolder, description);
+}
 
 #endif
+
+void startShortcutCommand(ShortcutJob& job, const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& linkPath) {
+    job = ShortcutJob{};
+    job.linkPath = linkPath;
+    job.running = startWatchedProgram(program, arguments, true, job.command);
+}
+
+bool shortcutJobEnded(ShortcutJob& job) {
+    if (!job.running) return true;
+    int exitCode = -1;
+    if (!watchedProgramEnded(job.command, exitCode)) return false;
+    job.running = false;
+    // A command that ends with success without writing anything (a stub) made no link.
+    job.made = exitCode == 0 && linkExists(job.linkPath);
+    return true;
+}
+
+void stopShortcutJob(ShortcutJob& job) {
+    if (!job.running) return;
+    stopWatchedProgram(job.command);
+    job.running = false;
+    job.made = false;
+}
+
+bool createShortcutFile(const std::string& linkPath, const std::string& targetPath, const std::string& workingFolder,
+                        const std::string& description) {
+    ShortcutJob job;
+    startShortcutFile(job, linkPath, targetPath, workingFolder, description);
+    while (!shortcutJobEnded(job)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return job.made;
+}

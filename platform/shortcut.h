@@ -7,12 +7,39 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/process.h"
 
 // Writes the shortcut file `linkPath` (missing parent folders are created) that starts
 // `targetPath` in `workingFolder`, described by `description`; waits until it exists. True when
 // the file was written (Windows: when PowerShell reported success and the link is there).
 bool createShortcutFile(const std::string& linkPath, const std::string& targetPath, const std::string& workingFolder,
                         const std::string& description);
+
+// One shortcut being written while the caller goes on: on Windows the PowerShell command runs
+// on its own and is asked each frame whether it has ended; elsewhere the desktop entry is
+// written at once, so the job has ended when it has been started.
+struct ShortcutJob {
+    WatchedProgram command;  // the command that writes the link, while it runs
+    std::string linkPath;
+    bool running = false;  // started and not yet ended or stopped
+    bool made = false;     // once ended: the link was written
+};
+
+// Starts writing the shortcut that createShortcutFile writes, and returns without waiting.
+void startShortcutFile(ShortcutJob& job, const std::string& linkPath, const std::string& targetPath,
+                       const std::string& workingFolder, const std::string& description);
+// Starts `program` with `arguments` as the command that writes `linkPath`: the shortcut counts as
+// made when the command ends with exit code 0 and the link is there. (The Windows writer runs
+// PowerShell through it.)
+void startShortcutCommand(ShortcutJob& job, const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& linkPath);
+// Never blocks: true once the job has ended (`made` then tells whether the link was written),
+// false while its command runs.
+bool shortcutJobEnded(ShortcutJob& job);
+// Ends the job's command if it still runs; the shortcut then counts as not made.
+void stopShortcutJob(ShortcutJob& job);
 
 // UTF-8 to UTF-16 code units; a malformed sequence becomes U+FFFD.
 std::u16string utf8ToUtf16(const std::string& text);

@@ -75,20 +75,133 @@ uint64_t copyBytes(std::ifstream& in, std::ofstream* out, uint64_t count, Sha256
     return copied;
 }
 
+// a + b, or UINT64_MAX when that does not fit: an end read from a hostile header stays past
+// any file.
+uint64_t addCapped(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
+// Reads `count` bytes at `offset`; false when they are not all in the file.
+bool readAt(std::ifstream& in, uint64_t fileSize, uint64_t offset, uint64_t count, std::string& out) {
+    if (offset > fileSize || count > fileSize - offset) return false;
+    out.assign(static_cast<size_t>(count), '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    return count == 0 || static_cast<bool>(in.read(&out[0], static_cast<std::streamsize>(count)));
+}
+
+// The end of a Windows program: headers, section data, the COFF symbol table with its string
+// table (an unstripped build) and the signature (which lies outside every section).
+uint64_t peImageEnd(std::ifstream& in, uint64_t fileSize) {
+    std::string dos, coff, optional, sections, strings;
+    if (!readAt(in, fileSize, 0, 64, dos) || dos[0] != 'M' || dos[1] != 'Z') return 0;
+    const uint64_t pe = getLittleEndian(dos.data() + 0x3c, 4);
+    if (!readAt(in, fileSize, pe, 24, coff) || std::memcmp(coff.data(), "PE\0\0", 4) != 0) return 0;
+    const uint64_t sectionCount = getLittleEndian(coff.data() + 6, 2);
+    const uint64_t symbolTable = getLittleEndian(coff.data() + 12, 4);
+    const uint64_t symbolCount = getLittleEndian(coff.data() + 16, 4);
+    const uint64_t optionalSize = getLittleEndian(coff.data() + 20, 2);
+    if (optionalSize < 64 || !readAt(in, fileSize, pe + 24, optionalSize, optional)) return 0;
+    const uint64_t magic = getLittleEndian(optional.data(), 2);
+    if (magic != 0x10b && magic != 0x20b) return 0;
+    uint64_t end = getLittleEndian(optional.data() + 60, 4);  // SizeOfHeaders
+    // The data directories; the fifth, the certificate table, gives a file offset.
+    const uint64_t directories = magic == 0x20b ? 112 : 96;
+    if (directories <= optionalSize) {
+        const uint64_t directoryCount = getLittleEndian(optional.data() + directories - 4, 4);
+        if (directoryCount > 4 && directories + 40 <= optionalSize) {
+            const uint64_t offset = getLittleEndian(optional.data() + directories + 32, 4);
+            const uint64_t size = getLittleEndian(optional.data() + directories + 36, 4);
+            if (offset != 0) end = std::max(end, offset + size);
+        }
+    }
+    const uint64_t table = pe + 24 + optionalSize;
+    if (!readAt(in, fileSize, table, sectionCount * 40, sections)) return std::max(end, table + sectionCount * 40);
+    for (uint64_t k = 0; k < sectionCount; ++k) {
+        const char* section = sections.data() + k * 40;
+        const uint64_t size = getLittleEndian(section + 16, 4);
+        if (size > 0) end = std::max(end, getLittleEndian(section + 20, 4) + size);
+    }
+    if (symbolTable != 0) {
+        // The string table follows the 18-byte symbols and starts with its own length.
+        const uint64_t stringTable = symbolTable + symbolCount * 18;
+        if (!readAt(in, fileSize, stringTable, 4, strings)) return std::max(end, stringTable + 4);
+        end = std::max(end, stringTable + std::max<uint64_t>(4, getLittleEndian(strings.data(), 4)));
+    }
+    return end;
+}
+
+// The end of a 64-bit little-endian ELF program: its headers, segments and sections (the section
+// headers come last in what the linker and strip write).
+uint64_t elfImageEnd(std::ifstream& in, uint64_t fileSize) {
+    std::string header, table;
+    if (!readAt(in, fileSize, 0, 64, header) || std::memcmp(header.data(), "\x7f" "ELF", 4) != 0 || header[4] != 2 ||
+        header[5] != 1) {
+        return 0;
+    }
+    const uint64_t programHeaders = getLittleEndian(header.data() + 32, 8);
+    const uint64_t sectionHeaders = getLittleEndian(header.data() + 40, 8);
+    const uint64_t programEntry = getLittleEndian(header.data() + 54, 2);
+    const uint64_t programCount = getLittleEndian(header.data() + 56, 2);
+    const uint64_t sectionEntry = getLittleEndian(header.data() + 58, 2);
+    const uint64_t sectionCount = getLittleEndian(header.data() + 60, 2);
+    uint64_t end = 64;
+    if (programCount > 0) {
+        if (programEntry < 56) return 0;
+        const uint64_t tableEnd = addCapped(programHeaders, programCount * programEntry);
+        if (!readAt(in, fileSize, programHeaders, programCount * programEntry, table)) return std::max(end, tableEnd);
+        end = std::max(end, tableEnd);
+        for (uint64_t k = 0; k < programCount; ++k) {
+            const char* entry = table.data() + k * programEntry;
+            end = std::max(end, addCapped(getLittleEndian(entry + 8, 8), getLittleEndian(entry + 32, 8)));
+        }
+    }
+    if (sectionHeaders != 0) {
+        // More sections than the header can count are not ours to judge.
+        if (sectionCount == 0 || sectionEntry < 64) return 0;
+        const uint64_t tableEnd = addCapped(sectionHeaders, sectionCount * sectionEntry);
+        if (!readAt(in, fileSize, sectionHeaders, sectionCount * sectionEntry, table)) return std::max(end, tableEnd);
+        end = std::max(end, tableEnd);
+        for (uint64_t k = 0; k < sectionCount; ++k) {
+            const char* entry = table.data() + k * sectionEntry;
+            const uint64_t type = getLittleEndian(entry + 4, 4);
+            if (type != 8) end = std::max(end, addCapped(getLittleEndian(entry + 24, 8), getLittleEndian(entry + 32, 8)));
+        }
+    }
+    return end;
+}
+
 }  // namespace
+
+uint64_t programImageEnd(const std::string& path) {
+    std::ifstream in(fs::u8path(path), std::ios::in | std::ios::binary);
+    if (!in) return 0;
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    if (end <= 0) return 0;
+    const uint64_t fileSize = static_cast<uint64_t>(end);
+    const uint64_t pe = peImageEnd(in, fileSize);
+    return pe != 0 ? pe : elfImageEnd(in, fileSize);
+}
 
 CarriedSetRead readCarriedSet(const std::string& path, CarriedSet& set) {
     std::ifstream in(fs::u8path(path), std::ios::in | std::ios::binary);
     if (!in) return CarriedSetRead::none;
     in.seekg(0, std::ios::end);
     const std::streamoff end = in.tellg();
-    if (end < static_cast<std::streamoff>(kCarriedTrailerSize)) return CarriedSetRead::none;
+    if (end < 0) return CarriedSetRead::none;
     const uint64_t fileSize = static_cast<uint64_t>(end);
 
+    // Without the trailer, a program file that is longer or shorter than its program's own bytes
+    // is most likely a carrying one cut short (an interrupted download), not one that carries
+    // nothing.
+    const auto withoutTrailer = [&] {
+        const uint64_t image = programImageEnd(path);
+        return image != 0 && image != fileSize ? CarriedSetRead::damaged : CarriedSetRead::none;
+    };
     char trailer[kCarriedTrailerSize];
+    if (fileSize < kCarriedTrailerSize) return withoutTrailer();
     in.seekg(static_cast<std::streamoff>(fileSize - kCarriedTrailerSize));
     if (!in.read(trailer, sizeof(trailer))) return CarriedSetRead::none;
-    if (std::memcmp(trailer, kMagic, sizeof(kMagic)) != 0) return CarriedSetRead::none;
+    if (std::memcmp(trailer, kMagic, sizeof(kMagic)) != 0) return withoutTrailer();
 
     // The index lies right before the trailer.
     const uint64_t indexOffset = getLittleEndian(trailer + 16, 8);

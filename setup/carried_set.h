@@ -30,8 +30,9 @@ struct CarriedSet {
 };
 
 enum class CarriedSetRead : int32_t {
-    none = 0,     // the file carries no set (it ends without the trailer), or cannot be read
-    damaged = 1,  // it has the trailer, but the index does not fit the file
+    none = 0,     // the file carries no set (it ends without the trailer where its program ends), or cannot be read
+    damaged = 1,  // it has the trailer, but the index does not fit the file; or it has none and does not
+                  // end where its program does (a carrying program cut short, bytes added to a program)
     found = 2,
 };
 
@@ -39,6 +40,11 @@ constexpr size_t kCarriedTrailerSize = 32;
 // An index is a few hundred bytes; a larger one is not ours.
 constexpr uint64_t kCarriedIndexLimit = 65536;
 constexpr size_t kCarriedNameLimit = 255;
+
+// Where a program file's own bytes end, by its headers: a Windows (PE) program's headers,
+// sections, symbol table and signature; a 64-bit ELF program's headers and sections. 0 when the
+// file is neither or its headers do not fit in it.
+uint64_t programImageEnd(const std::string& path);
 
 // Reads the trailer and the index of `path` (UTF-8). Every number is checked against the file
 // before it is used: no read leaves the file, no carried file reaches into the index, and the

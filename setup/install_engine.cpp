@@ -1,6 +1,7 @@
 #include "setup/install_engine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -8,7 +9,9 @@
 
 #include "foundation/localisation.h"
 #include "platform/files.h"
+#include "platform/installed_release.h"
 #include "platform/process.h"
+#include "platform/sha256.h"
 #include "platform/shortcut.h"
 #include "platform/user_folders.h"
 #include "setup/carried_set.h"
@@ -139,14 +142,15 @@ bool scanFilesBeside(InstallState& state, std::string& missing) {
 
 bool scanSourceFiles(InstallState& state, std::string& missing) {
     state.fromCarriedSet = 0;
-    if (scanFilesBeside(state, missing)) return true;
-    // Not the whole set beside the program: a release setup program carries it inside itself.
-    // The carried set is checked whole here, before anything is installed, so that a damaged or
-    // incomplete one installs nothing.
+    state.carriedSetDamaged = 0;
+    state.programSha256.clear();
     CarriedSet carried;
     const CarriedSetRead read =
         state.programPath.empty() ? CarriedSetRead::none : readCarriedSet(state.programPath, carried);
-    if (read == CarriedSetRead::none) return false;
+    if (read == CarriedSetRead::none) return scanFilesBeside(state, missing);
+    // A setup program that carries a set installs that set, never files that happen to lie beside
+    // it (an unpacked older release in the download folder). The set is checked whole here,
+    // before anything is installed, so that a damaged or incomplete one installs nothing.
     state.files.clear();
     state.totalBytes = 0;
     const size_t intact = read == CarriedSetRead::found
@@ -159,8 +163,12 @@ bool scanSourceFiles(InstallState& state, std::string& missing) {
     }
     if (intact < kSetupFileCount) {
         missing = setupFileNames[intact];
+        state.carriedSetDamaged = 1;
         return false;
     }
+    // The release is named by the digest of the whole setup program file. Without it the install
+    // still works; it only leaves no record of the release.
+    if (!sha256OfFile(state.programPath, state.programSha256)) state.programSha256.clear();
     state.fromCarriedSet = 1;
     return true;
 }
@@ -169,11 +177,16 @@ std::string missingFilesMessage(const std::string& name) {
     return formatString(tr(TextId::filesMissing), name.c_str()) + "\n\n" + tr(TextId::keepSetupBeside);
 }
 
+std::string scanFailureMessage(const InstallState& state, const std::string& missing) {
+    if (state.carriedSetDamaged) return tr(TextId::setupDamaged);
+    return missingFilesMessage(missing);
+}
+
 void startInstall(InstallState& state) {
     // A failed scan stops at the first missing file: installing the files found before it would
     // leave a game that cannot run, so the install ends where the scan did, with nothing started.
     if (state.files.size() < kSetupFileCount) {
-        state.errorMessage = missingFilesMessage(setupFileNames[state.files.size()]);
+        state.errorMessage = scanFailureMessage(state, setupFileNames[state.files.size()]);
         state.page = SetupPage::failed;
         return;
     }
@@ -185,9 +198,13 @@ void startInstall(InstallState& state) {
         state.page = SetupPage::failed;
         return;
     }
+    // From the first replaced file on, the folder no longer holds the release it recorded; only
+    // an install that puts every file of a carried set in place records one again.
+    removeInstalledRelease(state.installDir);
     state.progressDone = 0;
     state.fileIndex = 0;
     state.shortcutIndex = 0;
+    state.shortcutsMade = 0;
     state.shortcutCount = static_cast<int32_t>(state.desktopShortcut ? 1 : 0) + (state.startMenuShortcut ? 1 : 0);
     state.progressTotal = state.totalBytes + static_cast<uint64_t>(state.shortcutCount) * kShortcutWeight;
     state.page = SetupPage::installing;
@@ -242,9 +259,10 @@ void copyFilesStep(InstallState& state) {
                                                   (state.source.fail() && n < static_cast<std::streamsize>(want));
             if (readFailed) {
                 // The source stopped giving bytes before its end: the copy would be short, so the
-                // file is not marked done.
+                // file is not marked done. A carried file that ends early is a setup program that
+                // was cut short after the scan.
                 discardPart(state, file);
-                state.errorMessage = missingFilesMessage(file.name);
+                state.errorMessage = carried ? std::string(tr(TextId::setupDamaged)) : missingFilesMessage(file.name);
                 state.page = SetupPage::failed;
                 return;
             }
@@ -270,6 +288,11 @@ void copyFilesStep(InstallState& state) {
         }
         file.status = FileCopyStatus::done;
         state.fileIndex += 1;
+        if (state.fileIndex == state.files.size() && carried && !state.programSha256.empty()) {
+            // Every file of the release is in place. A record that cannot be written leaves the
+            // game working; the update check then only cannot tell that it is up to date.
+            writeInstalledRelease(state.installDir, state.programSha256);
+        }
         if (budget == 0) return;
     }
 }
@@ -286,25 +309,44 @@ std::string startMenuShortcutPath() {
     return joinPath(folder, std::string("Vellmora") + shortcutFileExtension());
 }
 
-void createShortcut(const std::string& link, const std::string& target, const std::string& folder) {
-    if (link.empty()) return;
-    createShortcutFile(link, target, folder, kShortcutDescription);
-}
-
 void createShortcutsStep(InstallState& state) {
     if (state.fileIndex < state.files.size()) return;
-    const std::string target = joinPath(state.installDir, gameProgramFileName());
-    if (state.desktopShortcut && state.shortcutIndex == 0) {
-        createShortcut(desktopShortcutPath(), target, state.installDir);
-    } else if (state.startMenuShortcut && state.shortcutIndex < state.shortcutCount) {
-        createShortcut(startMenuShortcutPath(), target, state.installDir);
-    } else {
-        state.shortcutsDone = 1;
-        state.page = SetupPage::done;
-        return;
+    ShortcutJob& job = state.shortcutJob;
+    if (!job.running) {
+        std::string link;
+        if (state.desktopShortcut && state.shortcutIndex == 0) {
+            link = desktopShortcutPath();
+        } else if (state.startMenuShortcut && state.shortcutIndex < state.shortcutCount) {
+            link = startMenuShortcutPath();
+        } else {
+            state.shortcutsDone = 1;
+            state.page = SetupPage::done;
+            return;
+        }
+        // A shortcut with no folder to go to (a desktop switched off) is passed over.
+        job = ShortcutJob{};
+        if (!link.empty()) {
+            state.startShortcut(job, link, joinPath(state.installDir, gameProgramFileName()), state.installDir,
+                                kShortcutDescription);
+        }
+        state.shortcutStarted = std::chrono::steady_clock::now();
     }
+    // The command runs on its own while the frames go on; it is asked again next frame.
+    if (!shortcutJobEnded(job)) {
+        const auto ran = std::chrono::steady_clock::now() - state.shortcutStarted;
+        if (ran < std::chrono::milliseconds(state.shortcutTimeLimitMs)) return;
+        stopShortcutJob(job);  // a hung command: that shortcut is not made
+    }
+    if (job.made) state.shortcutsMade += 1;
     state.shortcutIndex += 1;
     state.progressDone += kShortcutWeight;
+}
+
+void abandonInstall(InstallState& state) {
+    // An open destination is the partial copy of the file at fileIndex.
+    if (state.fileIndex < state.files.size()) discardPart(state, state.files[state.fileIndex]);
+    state.source.close();
+    stopShortcutJob(state.shortcutJob);
 }
 
 void launchGame(InstallState& state) {

@@ -8,9 +8,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/shortcut.h"
 #include "setup/file_set.h"
 
 struct InstallState;
+
+// Starts the job that writes one shortcut (platform/shortcut.h's startShortcutFile; a test may
+// give a command of its own).
+using ShortcutStarter = void (*)(ShortcutJob& job, const std::string& link, const std::string& target,
+                                 const std::string& folder, const std::string& description);
 
 enum class FileCopyStatus : int32_t {
     waiting = 0,
@@ -30,25 +36,36 @@ constexpr uint64_t kCopyBudgetPerFrame = 3145728;  // 3 MiB
 constexpr size_t kCopyReadSize = 65536;
 constexpr uint64_t kShortcutWeight = 1048576;      // progress units per shortcut
 constexpr const char* kShortcutDescription = "Vellmora";
+constexpr uint32_t kShortcutTimeLimitMs = 20000;  // how long one shortcut command may run
 
-// Fills files and totalBytes from the files beside the setup program. When any of them is
-// missing (or is not a regular file) and the setup program (programPath) carries a set, the
-// carried set is checked whole instead: every entry's name, size and SHA-256, before anything is
-// installed; when it is intact, files are those entries (fromCarriedSet). False with `missing`
-// set to the first file that is neither beside the program nor, when it carries a set, intact in
-// that set; `files` then holds the entries found before it.
+// Fills files and totalBytes. A setup program (programPath) that carries a set installs that
+// set and nothing else: it is checked whole (every entry's name, size and SHA-256) before
+// anything is installed, and when it is intact files are its entries (fromCarriedSet) and
+// programSha256 is the digest of the program file, which names the release. A setup program
+// that carries nothing installs the files beside it. False with `missing` set to the first file
+// that is not intact in the carried set (carriedSetDamaged) or, for a setup that carries
+// nothing, not beside it (missing, or not a regular file); `files` then holds the entries found
+// before it.
 bool scanSourceFiles(InstallState& state, std::string& missing);
-// The failed page's text for a file of the set that is missing (or damaged in a carried set).
+// The failed page's text for a file of the set that is missing beside the setup program.
 std::string missingFilesMessage(const std::string& name);
-// Creates the install folder and starts the copy (page installing), or fails (page failed);
-// after a failed scan it fails with the scan's text and starts nothing.
+// The failed page's text after a failed scan: the damaged-setup text for a carried set that is
+// damaged or incomplete, else the missing-files text naming `missing`.
+std::string scanFailureMessage(const InstallState& state, const std::string& missing);
+// Creates the install folder, removes its record of an installed release (the files are about
+// to be replaced) and starts the copy (page installing), or fails (page failed); after a failed
+// scan it fails with the scan's text and starts nothing.
 void startInstall(InstallState& state);
-// Copies at most one frame's budget.
+// Copies at most one frame's budget. Once the last file of a carried set is in place, the
+// install folder records the release (platform/installed_release.h).
 void copyFilesStep(InstallState& state);
-// Creates the next chosen shortcut, or finishes the install (page done).
+// Never waits: starts the next chosen shortcut's command, or asks the running one whether it has
+// ended and, once it has run for shortcutTimeLimitMs, stops it (a shortcut not made, which is not
+// reported); once every chosen shortcut is through, finishes the install (page done).
 void createShortcutsStep(InstallState& state);
-// Writes one shortcut to `target` started in `folder`; a failure is not reported.
-void createShortcut(const std::string& link, const std::string& target, const std::string& folder);
+// Ends an install that the program's end cuts off (the window closed while it runs): the
+// partial copy of the file being copied is removed and a running shortcut command is stopped.
+void abandonInstall(InstallState& state);
 // Starts the installed game; a failure is not reported.
 void launchGame(InstallState& state);
 

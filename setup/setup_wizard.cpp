@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "foundation/gl.h"
 #include "foundation/localisation.h"
 #include "foundation/logo.h"
 #include "foundation/text_renderer.h"
 #include "foundation/widgets.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/program_file.h"
 #include "platform/user_folders.h"
 #include "setup/wizard_widgets.h"
@@ -332,6 +336,24 @@ std::vector<std::string> installLocationChoices() {
 #endif
 }
 
+int32_t installedLocationIndex(const std::vector<std::string>& choices) {
+    for (size_t k = 0; k < choices.size(); ++k) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(std::filesystem::u8path(joinPath(choices[k], gameProgramFileName())), ec)) {
+            return static_cast<int32_t>(k);
+        }
+    }
+    return 0;
+}
+
+void chooseInitialLocation(InstallState& state, std::vector<std::string> choices) {
+    state.locationChoices = std::move(choices);
+    state.locationIndex = installedLocationIndex(state.locationChoices);
+    state.installDir = state.locationChoices.empty()
+                           ? std::string()
+                           : state.locationChoices[static_cast<size_t>(state.locationIndex)];
+}
+
 float setupScale(int32_t drawableHeight) {
     return std::clamp(static_cast<float>(drawableHeight) / kBaseHeight, 0.75f, 2.0f);
 }
@@ -506,13 +528,13 @@ int setupMain() {
         state.sourceDir = base ? base : "./";
         SDL_free(base);
         state.programPath = runningProgramPath();
-        state.locationChoices = installLocationChoices();
-        state.locationIndex = 0;
-        state.installDir = state.locationChoices[0];
+        // The choices are probed for an installed game; one may lie on a drive without its medium.
+        reportDriveErrorsToProgram();
+        chooseInitialLocation(state, installLocationChoices());
 
         std::string missingFile;
         if (!scanSourceFiles(state, missingFile)) {
-            state.errorMessage = missingFilesMessage(missingFile);
+            state.errorMessage = scanFailureMessage(state, missingFile);
             state.page = SetupPage::failed;
         }
         applyStagedPage(state, std::getenv("ZR_SETUP_PAGE"));
@@ -585,6 +607,8 @@ int setupMain() {
             }
             SDL_GL_SwapWindow(window);
         }
+        // The window closed (or the run ended) while an install was under way.
+        abandonInstall(state);
 
         destroyUiContext(ui);
         shutdownTextRenderer(text);

@@ -4,6 +4,7 @@
 // (setup/install_engine.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -86,13 +87,20 @@ struct InstallState {
     uint8_t installStarted = 0;
     uint8_t shortcutsDone = 0;
     std::vector<SourceFile> files;
-    uint8_t fromCarriedSet = 0;  // files are copied from the set inside programPath
+    uint8_t fromCarriedSet = 0;     // files are copied from the set inside programPath
+    uint8_t carriedSetDamaged = 0;  // programPath carries a set that is damaged or incomplete
+    std::string programSha256;      // digest of programPath, taken once its carried set checked intact
     uint64_t totalBytes = 0;
     uint64_t progressTotal = 0;
     uint64_t progressDone = 0;
     uint64_t fileIndex = 0;
     int32_t shortcutIndex = 0;
     int32_t shortcutCount = 0;
+    int32_t shortcutsMade = 0;  // shortcuts written; one not made is not reported
+    uint32_t shortcutTimeLimitMs = kShortcutTimeLimitMs;
+    ShortcutStarter startShortcut = startShortcutFile;
+    ShortcutJob shortcutJob;  // the current shortcut's command while it runs
+    std::chrono::steady_clock::time_point shortcutStarted;
     uint64_t sourceLeft = 0;  // bytes of the carried file being copied still to read
     std::ifstream source;
     std::ofstream destination;
@@ -100,6 +108,12 @@ struct InstallState {
 
 // The three install folders in InstallLocation order.
 std::vector<std::string> installLocationChoices();
+
+// The choice whose folder already holds the game program (a regular file), so that an update
+// installs over the installed game: the first such in order; 0 when none does.
+int32_t installedLocationIndex(const std::vector<std::string>& choices);
+// locationChoices = `choices`, with locationIndex and installDir at installedLocationIndex.
+void chooseInitialLocation(InstallState& state, std::vector<std::string> choices);
 
 // dh / 600, kept within 0.75..2.0.
 float setupScale(int32_t drawableHeight);

@@ -15,6 +15,7 @@
 
 #include "foundation/localisation.h"
 #include "platform/files.h"
+#include "platform/installed_release.h"
 #include "platform/sha256.h"
 #include "setup/carried_set.h"
 #include "setup/install_engine.h"
@@ -252,17 +253,23 @@ TEST_F(CarriedSetup, AloneTheSetupInstallsItsCarriedSetInTheSameSlicesByteForByt
     EXPECT_EQ(state.totalBytes, total);
     startInstall(state);
     ASSERT_EQ(state.page, SetupPage::installing);
+    std::string recorded;
     for (const uint64_t done : {3 * MiB, 6 * MiB, 9 * MiB}) {
         frame();
         EXPECT_EQ(state.progressDone, done);
         EXPECT_EQ(state.fileIndex, 0u);
         EXPECT_EQ(state.files[0].status, FileCopyStatus::copying);
+        EXPECT_FALSE(readInstalledRelease(target, recorded));  // not while files are missing
     }
     frame();  // the last MiB, then every small file in the same frame
     EXPECT_EQ(state.progressDone, total);
     EXPECT_EQ(state.fileIndex, kSetupFileCount);
     EXPECT_EQ(state.page, SetupPage::done);
     expectInstalledExactly();
+    std::string digest;
+    ASSERT_TRUE(sha256OfFile(carrier, digest));
+    ASSERT_TRUE(readInstalledRelease(target, recorded));
+    EXPECT_EQ(recorded, digest);
     EXPECT_FALSE(state.source.is_open());
     // No permissions travel with a carried file: the program is made runnable, the rest not.
     struct stat info {};
@@ -285,17 +292,93 @@ TEST_F(CarriedSetup, ACarriedFileEndingExactlyWithTheBudgetClosesInTheNextFrame)
     expectInstalledExactly();
 }
 
-TEST_F(CarriedSetup, FilesBesideTheProgramAreInstalledBeforeTheCarriedSet) {
+// Which files an install takes, and what it leaves recorded: a setup program that carries a set
+// installs that set, also when a whole older release lies beside it, and records the release
+// (the digest of the setup program itself); only a setup that carries nothing installs the files
+// beside it, and it leaves no record. A damaged carried set fails with its own text even with
+// good files beside it. Every case starts over an earlier install that recorded a release.
+TEST_F(CarriedSetup, TheSourceIsTheCarriedSetWhenThereIsOneAndTheFilesBesideOnlyWhenThereIsNone) {
     makeRelease({});
-    packAll();
-    for (const char* name : setupFileNames) writeFile(alone + "/" + name, std::string("beside ") + name);
-    std::string missing;
-    ASSERT_TRUE(scanSourceFiles(state, missing));
-    EXPECT_EQ(state.fromCarriedSet, 0);
-    startInstall(state);
-    frame();
-    ASSERT_EQ(state.page, SetupPage::done);
-    for (const char* name : setupFileNames) EXPECT_EQ(readFile(target + "/" + name), std::string("beside ") + name);
+    const std::string plain = release + "/Vellmora-setup";  // a setup program that carries nothing
+    enum class Source { carried, beside, none };
+    struct Case {
+        const char* name;
+        bool carries;
+        bool damaged;
+        bool beside;
+        Source installs;
+    };
+    const Case cases[] = {
+        {"carried set only", true, false, false, Source::carried},
+        {"files beside only", false, false, true, Source::beside},
+        {"both: the carried set", true, false, true, Source::carried},
+        {"damaged carried set, good files beside", true, true, true, Source::none},
+        {"damaged carried set alone", true, true, false, Source::none},
+        {"neither", false, false, false, Source::none},
+    };
+    const std::string earlier(64, 'e');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(alone);
+        fs::remove_all(target);
+        fs::create_directories(alone);
+        fs::create_directories(target);
+        for (const char* name : setupFileNames) writeFile(target + "/" + name, "earlier");
+        ASSERT_TRUE(writeInstalledRelease(target, earlier));
+        if (c.carries) {
+            packAll();
+            if (c.damaged) {
+                std::string bytes = readFile(carrier);
+                bytes[kProgramSize + 3] ^= 0x01;  // in the first carried file
+                writeFile(carrier, bytes);
+            }
+        } else {
+            fs::copy_file(plain, carrier);
+        }
+        if (c.beside) {
+            for (const char* name : setupFileNames) writeFile(alone + "/" + name, std::string("older ") + name);
+        }
+
+        InstallState install;
+        install.sourceDir = state.sourceDir;
+        install.programPath = carrier;
+        install.installDir = target;
+        install.desktopShortcut = install.startMenuShortcut = 0;
+        std::string missing;
+        const bool scanned = scanSourceFiles(install, missing);
+        EXPECT_EQ(scanned, c.installs != Source::none);
+        EXPECT_EQ(install.fromCarriedSet, c.installs == Source::carried ? 1 : 0);
+        startInstall(install);
+        for (int k = 0; k < 4 && install.page == SetupPage::installing; ++k) runInstallWork(install);
+        std::string recorded;
+        const bool hasRecord = readInstalledRelease(target, recorded);
+        if (c.installs == Source::none) {
+            EXPECT_EQ(install.page, SetupPage::failed);
+            EXPECT_EQ(install.errorMessage, c.damaged ? std::string(tr(TextId::setupDamaged))
+                                                      : missingFilesMessage(setupFileNames[0]));
+            EXPECT_EQ(install.installStarted, 0);
+            // Nothing was started: the earlier install and its record stand as they were.
+            for (const char* name : setupFileNames) EXPECT_EQ(readFile(target + "/" + name), "earlier") << name;
+            EXPECT_TRUE(hasRecord);
+            EXPECT_EQ(recorded, earlier);
+            continue;
+        }
+        ASSERT_EQ(install.page, SetupPage::done) << install.errorMessage;
+        for (const char* name : setupFileNames) {
+            const std::string wanted =
+                c.installs == Source::carried ? readFile(release + "/" + name) : std::string("older ") + name;
+            EXPECT_EQ(readFile(target + "/" + name), wanted) << name;
+        }
+        if (c.installs == Source::carried) {
+            std::string digest;
+            ASSERT_TRUE(sha256OfFile(carrier, digest));
+            EXPECT_TRUE(hasRecord);
+            EXPECT_EQ(recorded, digest);
+            EXPECT_EQ(install.programSha256, digest);
+        } else {
+            EXPECT_FALSE(hasRecord);  // loose files are no release: the earlier record went too
+        }
+    }
 }
 
 // A carried set that is damaged anywhere, or lacks a file, installs nothing: the scan names the
@@ -357,9 +440,12 @@ TEST_F(CarriedSetup, ADamagedOrIncompleteCarriedSetInstallsNothing) {
         EXPECT_EQ(missing, setupFileNames[c.firstBad]);
         EXPECT_EQ(state.files.size(), c.firstBad);
         EXPECT_EQ(state.fromCarriedSet, 0);
+        EXPECT_EQ(state.carriedSetDamaged, 1);
+        EXPECT_EQ(scanFailureMessage(state, missing),
+                  "This setup program is damaged or incomplete. Download it again and run the new copy.");
         startInstall(state);
         EXPECT_EQ(state.page, SetupPage::failed);
-        EXPECT_EQ(state.errorMessage, missingFilesMessage(setupFileNames[c.firstBad]));
+        EXPECT_EQ(state.errorMessage, scanFailureMessage(state, missing));
         EXPECT_EQ(state.installStarted, 0);
         EXPECT_FALSE(fs::exists(target));
     }
@@ -372,11 +458,81 @@ TEST_F(CarriedSetup, ACarrierCutShortAfterTheScanFailsTheFileAndNeverMarksItDone
     fs::resize_file(carrier, state.files[2].carriedOffset + 40);
     frame();
     EXPECT_EQ(state.page, SetupPage::failed);
-    EXPECT_EQ(state.errorMessage, missingFilesMessage(setupFileNames[2]));
+    EXPECT_EQ(state.errorMessage, tr(TextId::setupDamaged));
+    EXPECT_FALSE(fs::exists(target + "/" + kInstalledReleaseFileName));
     EXPECT_EQ(state.fileIndex, 2u);
     EXPECT_NE(state.files[2].status, FileCopyStatus::done);
     EXPECT_FALSE(fs::exists(target + "/" + setupFileNames[2]));
     EXPECT_FALSE(fs::exists(target + "/" + setupFileNames[2] + ".part"));
+}
+
+// An install that fails leaves no record: the earlier one is removed before the first file is
+// replaced, and the failed install writes none; the same install, once it succeeds, does.
+TEST_F(CarriedSetup, AFailedInstallLeavesNoRecordAndASuccessfulRetryWritesIt) {
+    makeRelease({});
+    packAll();
+    fs::create_directories(target);
+    ASSERT_TRUE(writeInstalledRelease(target, std::string(64, 'e')));
+    scanAndStart();
+    EXPECT_FALSE(fs::exists(target + "/" + kInstalledReleaseFileName));
+    fs::create_directories(target + "/" + setupFileNames[kSetupFileCount - 1] + ".part");  // the last file cannot be written
+    frame();
+    ASSERT_EQ(state.page, SetupPage::failed);
+    EXPECT_FALSE(fs::exists(target + "/" + kInstalledReleaseFileName));
+
+    resetAfterFailure(state);
+    fs::remove(target + "/" + setupFileNames[kSetupFileCount - 1] + ".part");
+    startInstall(state);
+    frame();
+    ASSERT_EQ(state.page, SetupPage::done);
+    std::string recorded, digest;
+    ASSERT_TRUE(sha256OfFile(carrier, digest));
+    ASSERT_TRUE(readInstalledRelease(target, recorded));
+    EXPECT_EQ(recorded, digest);
+}
+
+// A carrying setup program cut short (an interrupted download) has lost its trailer, but it no
+// longer ends where its program does: it reads as damaged, not as a program that carries
+// nothing, and fails with the damaged-setup text even with a good release beside it. A real
+// program file (this test program) shows where a program ends.
+TEST_F(CarriedSetup, ACarryingProgramCutShortIsDamagedAndTheBareProgramIsNot) {
+    const std::string self = readFile("/proc/self/exe");
+    ASSERT_GT(self.size(), 4096u);
+    writeFile(release + "/Vellmora-setup", self);
+    EXPECT_EQ(programImageEnd(release + "/Vellmora-setup"), self.size());
+    makeRelease({});
+    packAll();
+    const std::string packed = readFile(carrier);
+    CarriedSet set;
+    ASSERT_EQ(readCarriedSet(carrier, set), CarriedSetRead::found);
+    ASSERT_EQ(set.programSize, self.size());
+    struct Case {
+        const char* name;
+        std::string bytes;
+        CarriedSetRead expected;
+    };
+    const Case cases[] = {
+        {"the bare program", self, CarriedSetRead::none},
+        {"cut by one byte", packed.substr(0, packed.size() - 1), CarriedSetRead::damaged},
+        {"cut within the carried files", packed.substr(0, self.size() + 150), CarriedSetRead::damaged},
+        {"cut right after the program", packed.substr(0, self.size()), CarriedSetRead::none},  // the bare program again
+        {"the program cut by one byte", self.substr(0, self.size() - 1), CarriedSetRead::damaged},
+        {"bytes after the program", self + "appended", CarriedSetRead::damaged},
+    };
+    for (const char* name : setupFileNames) writeFile(alone + "/" + name, std::string("older ") + name);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(carrier, c.bytes);
+        CarriedSet read;
+        EXPECT_EQ(readCarriedSet(carrier, read), c.expected);
+        std::string missing;
+        const bool scanned = scanSourceFiles(state, missing);
+        EXPECT_EQ(scanned, c.expected == CarriedSetRead::none);  // the files beside it
+        EXPECT_EQ(state.carriedSetDamaged, c.expected == CarriedSetRead::damaged ? 1 : 0);
+        if (!scanned) {
+            EXPECT_EQ(scanFailureMessage(state, missing), tr(TextId::setupDamaged));
+        }
+    }
 }
 
 #ifdef VELLMORA_PACK_SETUP

@@ -9,11 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/localisation.h"
@@ -133,6 +136,9 @@ struct InstallEngine : ::testing::Test {
         startInstall(state);
         ASSERT_EQ(state.page, SetupPage::installing) << state.errorMessage;
     }
+
+    // A test that fails while a shortcut command runs leaves no process behind.
+    void TearDown() override { stopShortcutJob(state.shortcutJob); }
 
     // One frame of install work, as the wizard's loop does it.
     void frame() { runInstallWork(state); }
@@ -304,6 +310,123 @@ TEST_F(InstallEngine, OneShortcutOptionMakesOnlyThatShortcut) {
     EXPECT_FALSE(fs::exists(desktopShortcutPath()));
     EXPECT_TRUE(fs::exists(startMenuShortcutPath()));
     EXPECT_EQ(state.progressDone, MiB);
+}
+
+// The shortcut commands of these tests, in place of the platform's writer: one that hangs, and
+// one that takes a moment and then writes the link.
+void startHangingShortcut(ShortcutJob& job, const std::string& link, const std::string&, const std::string&,
+                          const std::string&) {
+    startShortcutCommand(job, "/bin/sleep", {"300"}, link);
+}
+void startSlowShortcut(ShortcutJob& job, const std::string& link, const std::string&, const std::string&,
+                       const std::string&) {
+    startShortcutCommand(job, "/bin/sh", {"-c", "sleep 0.3 && mkdir -p \"${0%/*}\" && : > \"$0\"", link}, link);
+}
+
+// Whether the process has gone (or is a zombie no one reaped).
+bool processGone(int64_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z');
+}
+
+// Each shortcut command is waited for at most the time limit, frame by frame: the frames keep
+// coming while it runs, one that runs past the limit is ended and counts as not made, and the
+// install goes on to the next shortcut and to the done page with no process left behind.
+TEST_F(InstallEngine, AHungShortcutCommandIsEndedAtTheLimitWhileTheFramesGoOn) {
+    makeSourceFiles({});
+    state.desktopShortcut = 1;
+    state.startMenuShortcut = 1;
+    state.startShortcut = startHangingShortcut;
+    state.shortcutTimeLimitMs = 300;
+    scanAndStart();
+    const auto started = std::chrono::steady_clock::now();
+    auto longestFrame = std::chrono::steady_clock::duration::zero();
+    int frames = 0;
+    std::vector<int64_t> commands;
+    while (state.page == SetupPage::installing) {
+        const auto before = std::chrono::steady_clock::now();
+        frame();
+        longestFrame = std::max(longestFrame, std::chrono::steady_clock::now() - before);
+        if (state.shortcutJob.running && (commands.empty() || commands.back() != state.shortcutJob.command.id)) {
+            commands.push_back(state.shortcutJob.command.id);
+        }
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "the install hangs";
+    }
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(state.page, SetupPage::done);
+    EXPECT_EQ(state.shortcutIndex, 2);
+    EXPECT_EQ(state.shortcutsMade, 0);
+    EXPECT_FLOAT_EQ(installFraction(state), 1.0f);
+    EXPECT_GE(took, std::chrono::milliseconds(600));  // each command had its full time
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_GT(frames, 40);
+    EXPECT_LT(longestFrame, std::chrono::milliseconds(200));  // no frame waited for a command
+    ASSERT_EQ(commands.size(), 2u);
+    for (const int64_t pid : commands) EXPECT_TRUE(processGone(pid)) << pid;
+    EXPECT_FALSE(state.shortcutJob.running);
+}
+
+TEST_F(InstallEngine, AShortcutCommandThatEndsInTimeIsWaitedForAcrossFramesAndCounts) {
+    makeSourceFiles({});
+    state.desktopShortcut = 1;
+    state.startShortcut = startSlowShortcut;
+    scanAndStart();
+    frame();  // the files, then the command starts
+    int waiting = 0;
+    const auto started = std::chrono::steady_clock::now();
+    while (state.page == SetupPage::installing) {
+        if (state.shortcutJob.running) {
+            ++waiting;
+            EXPECT_EQ(state.shortcutIndex, 0);
+            EXPECT_FLOAT_EQ(installFraction(state), 0.0f);  // the shortcut's share comes once it has ended
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        frame();
+        ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    }
+    EXPECT_GT(waiting, 10);
+    EXPECT_EQ(state.page, SetupPage::done);
+    EXPECT_EQ(state.shortcutsMade, 1);
+    EXPECT_TRUE(fs::exists(desktopShortcutPath()));
+}
+
+// The window closed during the copy: the partial copy goes, the files already in place and the
+// earlier install's copy of the interrupted file stay.
+TEST_F(InstallEngine, EndingTheProgramDuringTheCopyRemovesThePartialFile) {
+    makeSourceFiles({100, 10 * MiB});
+    fs::create_directories(target);
+    const std::string interrupted = target + "/" + setupFileNames[1];
+    writeFile(interrupted, "the earlier install's file");
+    scanAndStart();
+    frame();
+    ASSERT_EQ(state.fileIndex, 1u);
+    ASSERT_TRUE(fs::exists(interrupted + ".part"));
+    abandonInstall(state);
+    EXPECT_FALSE(fs::exists(interrupted + ".part"));
+    EXPECT_FALSE(state.destination.is_open());
+    EXPECT_FALSE(state.source.is_open());
+    EXPECT_EQ(readFile(interrupted), "the earlier install's file");
+    expectCopiedExactly(0);
+    abandonInstall(state);  // twice is harmless
+
+    // Cut off while a shortcut command runs: the command is ended.
+    InstallState shortcuts;
+    shortcuts.sourceDir = state.sourceDir;
+    shortcuts.installDir = target;
+    shortcuts.startMenuShortcut = 0;
+    shortcuts.startShortcut = startHangingShortcut;
+    std::string missing;
+    ASSERT_TRUE(scanSourceFiles(shortcuts, missing));
+    startInstall(shortcuts);
+    for (int k = 0; k < 5 && !shortcuts.shortcutJob.running; ++k) runInstallWork(shortcuts);
+    ASSERT_TRUE(shortcuts.shortcutJob.running);
+    const int64_t pid = shortcuts.shortcutJob.command.id;
+    abandonInstall(shortcuts);
+    EXPECT_FALSE(shortcuts.shortcutJob.running);
+    EXPECT_TRUE(processGone(pid));
 }
 
 TEST_F(InstallEngine, AnUnopenableDestinationFailsAndBackResetsForASecondInstall) {

@@ -2,7 +2,13 @@
 // vector, Windows command-line quoting, and the texts of both shortcut kinds.
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -117,6 +123,103 @@ TEST(Process, StartFailuresAndExitCodes) {
     EXPECT_EQ(runProgramAndWait("/bin/sh", {"-c", "exit 7"}, true), 7);
     EXPECT_EQ(runProgramAndWait("/bin/true", {}, false), 0);
     EXPECT_EQ(runProgramAndWait(home.root.file("no such program"), {}, false), -1);
+}
+
+// Whether the process is no longer running: gone, or a zombie nobody has reaped yet (as a
+// grandchild of the test may stay under a container's first process). Waits up to `seconds`.
+bool processGone(int64_t pid, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+        const size_t close = stat.rfind(')');
+        if (stat.empty() || (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z')) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+TEST(Process, AWatchedProgramIsAskedWithoutWaitingAndStoppedWithWhatItStarted) {
+    PrivateHome home;
+    // One that ends: asked again until it has, then its exit code.
+    WatchedProgram quick;
+    ASSERT_TRUE(startWatchedProgram("/bin/sh", {"-c", "sleep 0.2; exit 3"}, true, quick));
+    int code = 99;
+    int asked = 0;
+    const auto started = std::chrono::steady_clock::now();
+    while (!watchedProgramEnded(quick, code)) {
+        ++asked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    }
+    EXPECT_GT(asked, 5);  // it was running while asked
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(quick.id, 0);
+    EXPECT_TRUE(watchedProgramEnded(quick, code));  // no longer watched: ended, -1
+    EXPECT_EQ(code, -1);
+
+    // One that hangs, having started a program of its own: stopping it ends both and reaps it.
+    const std::string grandchild = home.root.file("grandchild");
+    WatchedProgram hung;
+    ASSERT_TRUE(startWatchedProgram("/bin/sh", {"-c", "sleep 300 & echo $! > \"$0\"; wait", grandchild}, true, hung));
+    const std::string grandchildPid = waitForFile(grandchild, 10);
+    ASSERT_FALSE(grandchildPid.empty());
+    EXPECT_FALSE(watchedProgramEnded(hung, code));
+    const int64_t pid = hung.id;
+    const auto stopping = std::chrono::steady_clock::now();
+    stopWatchedProgram(hung);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(5));
+    EXPECT_EQ(hung.id, 0);
+    errno = 0;
+    EXPECT_EQ(waitpid(static_cast<pid_t>(pid), nullptr, WNOHANG), -1);  // already reaped
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_TRUE(processGone(pid, 5));
+    EXPECT_TRUE(processGone(std::stoll(grandchildPid), 5));
+    stopWatchedProgram(hung);  // nothing watched: nothing happens
+
+    EXPECT_FALSE(startWatchedProgram(home.root.file("no such program"), {}, true, hung));
+    EXPECT_EQ(hung.id, 0);
+}
+
+// A shortcut written by a command counts as made only when the command succeeds and the link
+// is there.
+TEST(ShortcutText, AShortcutCommandCountsAsMadeOnlyWithSuccessAndTheLink) {
+    PrivateHome home;
+    const std::string link = home.root.file("Vellmora.lnk");
+    struct Case {
+        const char* script;
+        bool made;
+    };
+    const Case cases[] = {
+        {": > \"$0\"", true},
+        {"exit 0", false},              // success without a link: a stub
+        {": > \"$0\"; exit 1", false},  // a link, but the command failed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        fs::remove(link);
+        ShortcutJob job;
+        startShortcutCommand(job, "/bin/sh", {"-c", c.script, link}, link);
+        EXPECT_TRUE(job.running);
+        const auto started = std::chrono::steady_clock::now();
+        while (!shortcutJobEnded(job)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        }
+        EXPECT_FALSE(job.running);
+        EXPECT_EQ(job.made, c.made);
+    }
+    // Stopped while it runs: not made, even when it had written the link already.
+    fs::remove(link);
+    ShortcutJob job;
+    startShortcutCommand(job, "/bin/sh", {"-c", "printf x > \"$0.part\" && mv \"$0.part\" \"$0\" && exec sleep 300", link},
+                         link);
+    ASSERT_EQ(waitForFile(link, 10), "x");
+    EXPECT_FALSE(shortcutJobEnded(job));
+    const int64_t pid = job.command.id;
+    stopShortcutJob(job);
+    EXPECT_FALSE(job.running);
+    EXPECT_FALSE(job.made);
+    EXPECT_TRUE(processGone(pid, 5));
 }
 
 TEST(Process, WindowsCommandLineQuoting) {

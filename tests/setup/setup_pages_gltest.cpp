@@ -4,18 +4,23 @@
 // folder, so the program installs and writes shortcuts only there.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/text_renderer.h"
 #include "platform/files.h"
+#include "platform/installed_release.h"
+#include "platform/sha256.h"
 #include "setup/carried_set.h"
 #include "setup/install_engine.h"
 #include "setup/setup_wizard.h"
@@ -272,9 +277,11 @@ TEST_F(SetupPages, AStagedInstallPageAfterAFailedScanShowsTheFailedPageAndCopies
 }
 
 // The program reads the set it carries from its own file: packed with the fixture's files and
-// started alone in another folder, it installs them; with one carried byte damaged it shows the
-// failed page, even staged straight onto the install page, and installs nothing.
-TEST_F(SetupPages, AloneTheProgramInstallsTheSetItCarriesAndNothingOfADamagedOne) {
+// started in another folder that also holds an older release's loose files, it installs what it
+// carries and records the release (the digest of the program file); with one carried byte
+// damaged it shows the failed page with the damaged-setup text (not the missing-files one), even
+// staged straight onto the install page, and installs nothing.
+TEST_F(SetupPages, TheProgramInstallsTheSetItCarriesNotTheFilesBesideItAndNothingOfADamagedOne) {
     const std::string alone = home.root.file("alone");
     fs::create_directories(alone);
     const std::vector<std::string> names(std::begin(setupFileNames), std::end(setupFileNames));
@@ -287,12 +294,29 @@ TEST_F(SetupPages, AloneTheProgramInstallsTheSetItCarriesAndNothingOfADamagedOne
     fs::create_directories(alone + "-damaged");
     writeFile(alone + "-damaged/Vellmora-setup", damaged);
     chmod((alone + "-damaged/Vellmora-setup").c_str(), 0755);
+    for (const std::string& folder : {alone, alone + "-damaged"}) {
+        for (const char* name : setupFileNames) writeFile(folder + "/" + name, std::string("older ") + name);
+    }
 
+    // A setup program that carries nothing, alone: the missing-files page.
+    fs::create_directories(home.root.file("empty"));
+    program = home.root.file("empty/Vellmora-setup");
+    fs::copy_file(VELLMORA_SETUP_EXE, program);
+    const BmpImage missing = shoot({"ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "missing.bmp");
     program = alone + "-damaged/Vellmora-setup";
-    const BmpImage failed = shoot({"ZR_SETUP_PAGE=3", "ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "damaged.bmp");
-    ASSERT_TRUE(failed.ok());
+    const BmpImage failed = shoot({"ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "damaged.bmp");
+    const BmpImage staged = shoot({"ZR_SETUP_PAGE=3", "ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "damaged-staged.bmp");
+    ASSERT_TRUE(failed.ok() && missing.ok() && staged.ok());
+    EXPECT_EQ(countDifferent(failed, staged, 0, 0, 960, 600), 0);
     expectButtons(failed, false, false, &kPrimaryBody);
     EXPECT_GT(headingPixels(failed, SetupPalette::failedRed), 150);
+    // The damaged-setup text: one paragraph of two lines, where the missing-files text has a
+    // line, a gap and its advice below.
+    EXPECT_GT(countNear(failed, 302, 112, 606, 2 * lineStep, rgb(SetupPalette::light)), 200);
+    EXPECT_EQ(countNear(failed, 302, 112 + 2 * lineStep, 606, 2 * lineStep, rgb(SetupPalette::light)), 0);
+    EXPECT_GT(countNear(missing, 302, 112 + 2 * lineStep, 606, 2 * lineStep, rgb(SetupPalette::light)), 100);
+    EXPECT_GT(countDifferent(failed, missing, 302, 112, 606, 4 * lineStep), 300);
+    EXPECT_EQ(countDifferent(failed, missing, 302, 52, 606, 36), 0);  // the same heading
     EXPECT_FALSE(fs::exists(home.data + "/games/Vellmora"));
 
     program = alone + "/Vellmora-setup";
@@ -303,6 +327,57 @@ TEST_F(SetupPages, AloneTheProgramInstallsTheSetItCarriesAndNothingOfADamagedOne
     for (const char* name : setupFileNames) {
         EXPECT_EQ(readFile(home.data + "/games/Vellmora/" + name), readFile(sourceDir + "/" + name)) << name;
     }
+    std::string digest, recorded;
+    ASSERT_TRUE(sha256OfFile(program, digest));
+    ASSERT_TRUE(readInstalledRelease(home.data + "/games/Vellmora", recorded));
+    EXPECT_EQ(recorded, digest);
+}
+
+// The game installed in the second choice: the location page starts there, and the staged
+// install updates it in place instead of adding a copy in the first choice.
+TEST_F(SetupPages, AnInstalledGameIsUpdatedWhereItIs) {
+    const std::string installed = home.home + "/Games/Vellmora";
+    fs::create_directories(installed);
+    writeFile(installed + "/" + gameProgramFileName(), "the installed game");
+    const BmpImage location = shoot({"ZR_SETUP_PAGE=2", "ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "location.bmp");
+    fs::rename(installed, installed + "-moved");
+    const BmpImage fresh = shoot({"ZR_SETUP_PAGE=2", "ZR_FRAMES=3", "ZR_LANG=en"}, nullptr, "fresh.bmp");
+    fs::rename(installed + "-moved", installed);
+    ASSERT_TRUE(location.ok() && fresh.ok());
+    const int y2 = 52 + 56 + lineStep;
+    EXPECT_GT(countDifferent(location, fresh, 302, y2, 606, 40), 50);  // another folder in the path box
+
+    const BmpImage done = shoot({"ZR_SETUP_PAGE=3", "ZR_FRAMES=6", "ZR_LANG=en"}, nullptr, "updated.bmp");
+    ASSERT_TRUE(done.ok());
+    for (const char* name : setupFileNames) {
+        EXPECT_EQ(readFile(installed + "/" + name), readFile(sourceDir + "/" + name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(home.data + "/games/Vellmora"));
+}
+
+// The window closed while a large file is being copied (SDL turns the termination signal into
+// the same quit event as the window's close button): the program ends normally and leaves no
+// partial file in the install folder.
+TEST_F(SetupPages, ClosingTheWindowDuringTheCopyRemovesThePartialFile) {
+    const std::string big = sourceDir + "/" + setupFileNames[1];
+    ASSERT_EQ(truncate(big.c_str(), 1024 * 1048576), 0);  // sparse: read fast, written slowly enough
+    const std::string folder = home.data + "/games/Vellmora";
+    const std::string part = folder + "/" + setupFileNames[1] + ".part";
+    testing_support::BackgroundProgram run;
+    ASSERT_TRUE(run.start({program}, {"ZR_SETUP_PAGE=3", "ZR_LANG=en", "SDL_VIDEODRIVER=x11"}, {"ZR_SHOT", "ZR_FRAMES"}));
+    const auto started = std::chrono::steady_clock::now();
+    while (!fs::exists(part) && run.wait(0) == -1 &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(fs::exists(part)) << run.err();
+    ASSERT_EQ(kill(run.pid, SIGTERM), 0);
+    EXPECT_EQ(run.wait(60), 0) << run.err();
+    const uint64_t copied = fs::exists(folder + "/" + setupFileNames[1]) ? fs::file_size(folder + "/" + setupFileNames[1]) : 0;
+    EXPECT_EQ(copied, 0u) << "the copy finished before the window closed";
+    EXPECT_FALSE(fs::exists(part));
+    EXPECT_EQ(readFile(folder + "/" + setupFileNames[0]), readFile(sourceDir + "/" + setupFileNames[0]));
+    EXPECT_FALSE(fs::exists(folder + "/" + kInstalledReleaseFileName));
 }
 
 TEST_F(SetupPages, AFolderThatCannotBeMadeShowsTheFailedPageWithBack) {

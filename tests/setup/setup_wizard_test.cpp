@@ -105,6 +105,49 @@ TEST(WizardRules, StagedPagesAcceptTheLicenceAndThePageThreeStartsTheInstall) {
     EXPECT_TRUE(fs::is_directory(state.installDir));
 }
 
+// The location page starts at the choice whose folder already holds the game program, so that
+// an update installs over the installed game; with none (or only something else of that name),
+// at the first choice.
+TEST(WizardRules, TheFirstLocationHoldingTheGameProgramIsPreselected) {
+    PrivateHome home;
+    const std::vector<std::string> choices = {home.root.file("one/Vellmora"), home.root.file("two/Vellmora"),
+                                              home.root.file("three/Vellmora")};
+    enum Holds { nothing, program, folder };
+    struct Case {
+        const char* name;
+        Holds holds[3];
+        int32_t chosen;
+    };
+    const Case cases[] = {
+        {"none installed", {nothing, nothing, nothing}, 0},
+        {"in the first", {program, nothing, nothing}, 0},
+        {"in the second", {nothing, program, nothing}, 1},
+        {"in the third", {nothing, nothing, program}, 2},
+        {"in the second and the third", {nothing, program, program}, 1},
+        {"a folder of the program's name", {folder, nothing, nothing}, 0},
+        {"a folder of the name, then the program", {nothing, folder, program}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t k = 0; k < 3; ++k) {
+            fs::remove_all(choices[k]);
+            const std::string path = choices[k] + "/" + gameProgramFileName();
+            if (c.holds[k] == program) {
+                fs::create_directories(choices[k]);
+                writeFile(path, "game");
+            } else if (c.holds[k] == folder) {
+                fs::create_directories(path);
+            }
+        }
+        EXPECT_EQ(installedLocationIndex(choices), c.chosen);
+        InstallState state;
+        chooseInitialLocation(state, choices);
+        EXPECT_EQ(state.locationChoices, choices);
+        EXPECT_EQ(state.locationIndex, c.chosen);
+        EXPECT_EQ(state.installDir, choices[static_cast<size_t>(c.chosen)]);
+    }
+}
+
 // Frames of the wizard with a pointer that can click.
 struct Wizard : ::testing::Test {
     PrivateHome home;

@@ -17,6 +17,8 @@
 #include "platform/process.h"
 #include "platform/shortcut.h"
 #include "platform/temp_folder.h"
+#include "setup/install_engine.h"
+#include "setup/setup_wizard.h"
 #include "tests/windows/windows_support.h"
 
 using namespace windows_testing;
@@ -63,6 +65,80 @@ TEST(StartProgram, AMissingProgramFailsAtOnce) {
     TempFolder dir;
     EXPECT_FALSE(startProgram(dir.file("missing.exe"), {}, ""));
     EXPECT_EQ(runProgramAndWait(dir.file("missing.exe"), {}, true), -1);
+}
+
+// Whether the process with this id has ended (or is gone).
+bool processEnded(int64_t pid) {
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+    if (!process) return true;
+    const bool ended = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    return ended;
+}
+
+TEST(WatchedProgram, IsAskedWithoutWaitingAndAHungOneIsStopped) {
+    TempFolder dir;
+    WatchedProgram quick;
+    ASSERT_TRUE(startWatchedProgram(programPath(), {"--report-arguments", dir.file("report.txt")}, true, quick));
+    int code = 99;
+    const auto started = std::chrono::steady_clock::now();
+    while (!watchedProgramEnded(quick, code)) {
+        Sleep(5);
+        ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    }
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(quick.handle, nullptr);
+
+    WatchedProgram hung;
+    ASSERT_TRUE(startWatchedProgram(programPath(), {"--sleep-seconds", "300"}, true, hung));
+    Sleep(200);
+    EXPECT_FALSE(watchedProgramEnded(hung, code));
+    const int64_t pid = hung.id;
+    const auto stopping = std::chrono::steady_clock::now();
+    stopWatchedProgram(hung);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(5));
+    EXPECT_EQ(hung.handle, nullptr);
+    EXPECT_TRUE(processEnded(pid));
+    EXPECT_FALSE(startWatchedProgram(dir.file("missing.exe"), {}, true, hung));
+}
+
+void startHangingShortcut(ShortcutJob& job, const std::string& link, const std::string&, const std::string&,
+                          const std::string&) {
+    startShortcutCommand(job, programPath(), {"--sleep-seconds", "300"}, link);
+}
+
+// The setup's shortcut step with a command that hangs: the step never waits, and at the time
+// limit the command is ended and the shortcut counts as not made.
+TEST(WatchedProgram, TheSetupEndsAHungShortcutCommandAtItsTimeLimit) {
+    InstallState state;
+    state.installDir = "C:/Games/Vellmora";
+    state.desktopShortcut = 1;
+    state.startMenuShortcut = 0;
+    state.shortcutCount = 1;
+    state.page = SetupPage::installing;
+    state.startShortcut = startHangingShortcut;
+    state.shortcutTimeLimitMs = 500;
+    const auto started = std::chrono::steady_clock::now();
+    int frames = 0;
+    int64_t pid = 0;
+    while (state.page == SetupPage::installing) {
+        const auto before = std::chrono::steady_clock::now();
+        createShortcutsStep(state);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(300));
+        if (state.shortcutJob.running) pid = state.shortcutJob.command.id;
+        ++frames;
+        Sleep(10);
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(30)) {
+            stopShortcutJob(state.shortcutJob);
+            FAIL() << "the step did not end the command";
+        }
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+    EXPECT_GT(frames, 10);
+    EXPECT_EQ(state.page, SetupPage::done);
+    EXPECT_EQ(state.shortcutsMade, 0);
+    ASSERT_NE(pid, 0);
+    EXPECT_TRUE(processEnded(pid));
 }
 
 // The game from the Windows package, started the way the setup program's last page starts it;

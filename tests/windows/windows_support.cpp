@@ -107,9 +107,10 @@ std::string programFolder() {
 
 }  // namespace windows_testing
 
-// A child mode for the process tests: "--report-arguments FILE" writes the arguments this
+// Child modes for the process tests: "--report-arguments FILE" writes the arguments this
 // program received, as the system splits its wide command line, one per line in UTF-8, and
-// its working folder, then ends with exit code 7. Otherwise the tests run.
+// its working folder, then ends with exit code 7; "--sleep-seconds N" sleeps. Otherwise the
+// tests run.
 int main(int argc, char** argv) {
     int count = 0;
     wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -122,6 +123,13 @@ int main(int argc, char** argv) {
         windows_testing::writeWide(windows_testing::utf8(args[2]), text);
         LocalFree(args);
         return 7;
+    }
+    // "--sleep-seconds N": a program that runs on for N seconds (a hung command).
+    if (args && count >= 3 && std::wstring(args[1]) == L"--sleep-seconds") {
+        const int seconds = _wtoi(args[2]);
+        LocalFree(args);
+        Sleep(static_cast<DWORD>(seconds) * 1000);
+        return 0;
     }
     if (args) LocalFree(args);
     testing::InitGoogleTest(&argc, argv);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/installed_release.h"
 #include "tests/support/test_support.h"
 #include "tests/wine/wine_support.h"
 
@@ -111,8 +112,10 @@ TEST_F(WinePrograms, SetupInstallsTheEightFilesAndTheInstalledGameStarts) {
     std::error_code ec;
     fs::remove_all(installed, ec);
 
-    const BmpImage done =
-        shootWindows(package + "/Vellmora-setup.exe", {"ZR_SETUP_PAGE=3", "ZR_FRAMES=12", "ZR_LANG=en"}, "install");
+    // The frames go on while each shortcut command runs (here Wine's stub PowerShell, started
+    // twice), so the done page comes some hundred frames in.
+    const BmpImage done = shootWindows(package + "/Vellmora-setup.exe",
+                                       {"ZR_SETUP_PAGE=3", "ZR_FRAMES=" + std::string(kDoneFrame), "ZR_LANG=en"}, "install");
     ASSERT_EQ(done.width, 960);
     ASSERT_EQ(done.height, 600);
     const char* files[] = {"Vellmora.exe", "SDL2.dll", "SDL2_ttf.dll", "music1.mp3",
@@ -122,12 +125,11 @@ TEST_F(WinePrograms, SetupInstallsTheEightFilesAndTheInstalledGameStarts) {
                   testing_support::readFileBytes(package + "/" + name))
             << name;
     }
-    size_t entries = 0;
-    for (const auto& entry : fs::directory_iterator(installed)) {
-        (void)entry;
-        ++entries;
-    }
-    EXPECT_EQ(entries, 8u);
+    // The package's setup carries its set, so beside the eight files it records the release.
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(installed)) entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries.size(), 9u);
+    EXPECT_TRUE(fs::exists(installed + "/" + kInstalledReleaseFileName));
     // No shortcut anywhere in the prefix: PowerShell is missing.
     for (const auto& entry : fs::recursive_directory_iterator(prefix + "/drive_c/users")) {
         EXPECT_NE(entry.path().extension(), ".lnk") << entry.path();

@@ -1,10 +1,12 @@
 // The Windows setup program on its own, and the update that ends in an install, under Wine:
 // the built programs' files (the DPI-aware manifest of both, the setup importing no SDL or
-// runtime DLL, the package's setup carrying exactly the package's eight files); the setup as
-// built, alone in a folder, starting and showing its failed page; the package's setup alone in
-// the temporary folder installing the eight files it carries, and installing nothing when one
-// carried byte is damaged; and the whole update hand-over, from the test game's launcher to the
-// installed files, in a Wine prefix and on an X display of the test's own.
+// runtime DLL, the package's setup carrying exactly the package's eight files, where each
+// program ends); the setup as built, alone in a folder, starting and showing its failed page;
+// the package's setup in the temporary folder beside an older release installing the eight
+// files it carries and recording the release, and installing nothing, with the damaged-setup
+// page, when one carried byte is damaged or the file is cut short; and the whole update
+// hand-over, from the test game's launcher to the installed files, in a Wine prefix and on an X
+// display of the test's own.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/installed_release.h"
+#include "platform/sha256.h"
 #include "setup/carried_set.h"
 #include "setup/file_set.h"
 #include "tests/launcher/update_handover.h"
@@ -92,6 +96,33 @@ TEST(WindowsProgramFiles, ThePackagedSetupCarriesThePackagesEightFiles) {
                 static_cast<unsigned long long>(set.programSize), bytes.size());
 }
 
+// Where the Windows programs end by their headers, which is how a setup program cut short
+// (an interrupted download) is told from one that carries nothing: the setup as built
+// (unstripped, with its symbol table), the packaged game and library, and the package's setup
+// without its set all end exactly there; the package's setup cut short reads as damaged.
+TEST(WindowsProgramFiles, ProgramsEndWhereTheirHeadersSayAndACutShortSetupIsDamaged) {
+    for (const std::string& program : {std::string(VELLMORA_WINDOWS_SETUP_BUILD), std::string(VELLMORA_WINDOWS_PACKAGE) + "/Vellmora.exe",
+                                       std::string(VELLMORA_WINDOWS_PACKAGE) + "/SDL2.dll"}) {
+        EXPECT_EQ(programImageEnd(program), fs::file_size(program)) << program;
+        CarriedSet none;
+        EXPECT_EQ(readCarriedSet(program, none), CarriedSetRead::none) << program;
+    }
+    const std::string setup = std::string(VELLMORA_WINDOWS_PACKAGE) + "/Vellmora-setup.exe";
+    CarriedSet set;
+    ASSERT_EQ(readCarriedSet(setup, set), CarriedSetRead::found);
+    EXPECT_EQ(programImageEnd(setup), set.programSize);
+    const std::vector<unsigned char> bytes = packageBytes("Vellmora-setup.exe");
+    TempDir dir;
+    const auto cut = [&](size_t size) {
+        testing_support::writeFileBytes(dir.file("cut.exe"), std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
+        CarriedSet read;
+        return readCarriedSet(dir.file("cut.exe"), read);
+    };
+    EXPECT_EQ(cut(bytes.size() - 1), CarriedSetRead::damaged);
+    EXPECT_EQ(cut(bytes.size() / 2), CarriedSetRead::damaged);
+    EXPECT_EQ(cut(static_cast<size_t>(set.programSize)), CarriedSetRead::none);  // the bare program
+}
+
 struct WineSetup : WinePrograms {
     std::string local = prefixUserFolder(prefix) + "/AppData/Local";
     std::string installed = local + "/Programs/Vellmora";
@@ -111,6 +142,33 @@ struct WineSetup : WinePrograms {
         fs::create_directories(folder);
         fs::copy_file(VELLMORA_SETUP_EXE, folder + "/Vellmora-setup");
         return shootLinux(folder + "/Vellmora-setup", {"ZR_FRAMES=5", "ZR_LANG=en"}, "linux-failed");
+    }
+    // The Linux setup program's failed page for a carried set with one damaged byte.
+    BmpImage linuxDamagedPage() {
+        const std::string files = dir.file("linux-files");
+        fs::create_directories(files);
+        std::vector<std::string> names(std::begin(kPosixSetupFiles), std::end(kPosixSetupFiles));
+        for (const std::string& name : names) testing_support::writeFileBytes(files + "/" + name, {'f', 'i', 'l', 'e'});
+        const std::string folder = dir.file("linux-damaged");
+        fs::create_directories(folder);
+        const std::string setup = folder + "/Vellmora-setup";
+        std::string error;
+        EXPECT_TRUE(writeCarryingProgram(VELLMORA_SETUP_EXE, files, names, setup, error)) << error;
+        CarriedSet set;
+        EXPECT_EQ(readCarriedSet(setup, set), CarriedSetRead::found);
+        std::vector<unsigned char> bytes = testing_support::readFileBytes(setup);
+        bytes[static_cast<size_t>(set.files[0].offset)] ^= 0x01;
+        testing_support::writeFileBytes(setup, bytes);
+        return shootLinux(setup, {"ZR_FRAMES=5", "ZR_LANG=en"}, "linux-damaged");
+    }
+    // The whole failed page, text included, as the same page of the Linux setup.
+    void expectSamePage(const BmpImage& windows, const BmpImage& linux) {
+        ASSERT_EQ(windows.width, 960);
+        ASSERT_EQ(windows.height, 600);
+        ASSERT_TRUE(linux.ok());
+        for (const Rect& r : {Rect{0, 0, 250, 600}, Rect{260, 0, 700, 100}, Rect{260, 100, 700, 500}}) {
+            EXPECT_LT(differingShare(windows, linux, r), kMaxDifferingShare) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+        }
     }
     // The failed page, but for the line that names the missing file (its name differs between
     // the systems and the cases): the sidebar, the heading and the Close button.
@@ -134,50 +192,81 @@ TEST_F(WineSetup, TheSetupAloneInAFolderStartsAndShowsTheFailedPage) {
     fs::remove_all(fs::path(setup).parent_path());
 }
 
-TEST_F(WineSetup, TheCarryingSetupAloneInTheTemporaryFolderInstallsTheEightFiles) {
+// The carrying setup in the temporary folder, which also holds an older release's loose files
+// (a download into a folder where an earlier release was unpacked): it installs the eight files
+// it carries, not the ones beside it, and records the release it installed.
+TEST_F(WineSetup, TheCarryingSetupInstallsTheEightFilesItCarriesNotAnOlderReleaseBesideIt) {
     const InstallFolderLock lock(prefix);
     std::error_code ec;
     fs::remove_all(installed, ec);
     const std::string setup = aloneIn(prefixUserFolder(prefix) + "/Temp/vellmora-carrying", packageBytes("Vellmora-setup.exe"));
-    const BmpImage done = shootWindows(setup, {"ZR_SETUP_PAGE=3", "ZR_FRAMES=12", "ZR_LANG=en"}, "carried");
-    ASSERT_EQ(done.width, 960);
-    size_t entries = 0;
-    for (const auto& entry : fs::directory_iterator(installed, ec)) {
-        (void)entry;
-        ++entries;
+    const std::string folder = fs::path(setup).parent_path().string();
+    for (const std::string& name : kPackageFiles) {
+        const std::string older = "older " + name;
+        testing_support::writeFileBytes(folder + "/" + name, std::vector<unsigned char>(older.begin(), older.end()));
     }
-    EXPECT_EQ(entries, kPackageFiles.size());
+    const BmpImage done =
+        shootWindows(setup, {"ZR_SETUP_PAGE=3", "ZR_FRAMES=" + std::string(kDoneFrame), "ZR_LANG=en"}, "carried");
+    ASSERT_EQ(done.width, 960);
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(installed, ec)) entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries.size(), kPackageFiles.size() + 1) << "the eight files and the record";
     for (const std::string& name : kPackageFiles) {
         EXPECT_TRUE(testing_support::readFileBytes(installed + "/" + name) == packageBytes(name)) << name;
     }
-    // The done page, as after an install from the files beside the setup: the sidebar with its
-    // last step current, the heading and the Finish button.
+    std::string digest, recorded;
+    ASSERT_TRUE(sha256OfFile(setup, digest));
+    ASSERT_TRUE(readInstalledRelease(installed, recorded));
+    EXPECT_EQ(recorded, digest);
+    // The done page, as the Linux setup's after its install: the sidebar with its last step
+    // current, the heading and the Finish button.
     const BmpImage linuxDone = shootLinux(VELLMORA_SETUP_EXE, {"ZR_SETUP_PAGE=3", "ZR_FRAMES=12", "ZR_LANG=en"}, "done");
     ASSERT_TRUE(linuxDone.ok());
     for (const Rect& r : {Rect{0, 0, 250, 600}, Rect{260, 0, 700, 100}, Rect{260, 520, 700, 80}}) {
         EXPECT_LT(differingShare(done, linuxDone, r), kMaxDifferingShare) << r.x << "," << r.y << " " << r.w << "x" << r.h;
     }
     fs::remove_all(installed, ec);
-    fs::remove_all(fs::path(setup).parent_path(), ec);
+    fs::remove_all(folder, ec);
 }
 
-TEST_F(WineSetup, ACarriedSetWithOneDamagedByteInstallsNothing) {
+// A carried set with one damaged byte, and a carrying setup cut short, each beside a good
+// release: the failed page with the damaged-setup text (the Linux setup's page for a damaged
+// set, not the missing-files one), and nothing installed, even staged straight onto the install
+// page.
+TEST_F(WineSetup, ADamagedOrCutShortCarryingSetupShowsTheDamagedSetupPageAndInstallsNothing) {
     const InstallFolderLock lock(prefix);
     std::error_code ec;
     fs::remove_all(installed, ec);
     const std::string package = std::string(VELLMORA_WINDOWS_PACKAGE) + "/Vellmora-setup.exe";
     CarriedSet set;
     ASSERT_EQ(readCarriedSet(package, set), CarriedSetRead::found);
-    std::vector<unsigned char> bytes = packageBytes("Vellmora-setup.exe");
+    std::vector<unsigned char> damaged = packageBytes("Vellmora-setup.exe");
     const CarriedFile& music = set.files[4];
     ASSERT_EQ(music.name, "music2.mp3");
-    bytes[static_cast<size_t>(music.offset + music.size / 2)] ^= 0x01;
-    const std::string setup = aloneIn(prefixUserFolder(prefix) + "/Temp/vellmora-damaged", bytes);
-    // Even staged straight onto the install page, it ends on the failed page before any folder.
-    const BmpImage failed = shootWindows(setup, {"ZR_SETUP_PAGE=3", "ZR_FRAMES=5", "ZR_LANG=en"}, "damaged");
-    expectFailedPage(failed, linuxFailedPage());
-    EXPECT_FALSE(fs::exists(installed));
-    fs::remove_all(fs::path(setup).parent_path(), ec);
+    damaged[static_cast<size_t>(music.offset + music.size / 2)] ^= 0x01;
+    std::vector<unsigned char> cut = packageBytes("Vellmora-setup.exe");
+    cut.resize(static_cast<size_t>(music.offset + music.size / 2));
+
+    const BmpImage linuxDamaged = linuxDamagedPage();
+    const BmpImage linuxMissing = linuxFailedPage();
+    struct Case {
+        const char* name;
+        const std::vector<unsigned char>& bytes;
+    };
+    for (const Case& c : {Case{"damaged", damaged}, Case{"cut", cut}}) {
+        SCOPED_TRACE(c.name);
+        const std::string setup = aloneIn(prefixUserFolder(prefix) + "/Temp/vellmora-" + c.name, c.bytes);
+        for (const std::string& name : kPackageFiles) {
+            fs::copy_file(std::string(VELLMORA_WINDOWS_PACKAGE) + "/" + name, fs::path(setup).parent_path() / name);
+        }
+        const BmpImage failed = shootWindows(setup, {"ZR_FRAMES=5", "ZR_LANG=en"}, std::string(c.name) + "-failed");
+        expectSamePage(failed, linuxDamaged);
+        EXPECT_GT(differingShare(failed, linuxMissing, Rect{260, 100, 700, 150}), kMaxDifferingShare);
+        const BmpImage staged = shootWindows(setup, {"ZR_SETUP_PAGE=3", "ZR_FRAMES=5", "ZR_LANG=en"}, std::string(c.name) + "-staged");
+        expectSamePage(staged, linuxDamaged);
+        EXPECT_FALSE(fs::exists(installed));
+        fs::remove_all(fs::path(setup).parent_path(), ec);
+    }
 }
 
 // The whole update hand-over under Wine. A prefix of the test's own: the setup program installs

@@ -102,6 +102,11 @@ inline double differingShare(const BmpImage& a, const BmpImage& b, const Rect& r
 // Same-looking regions stay far below this; a missing, moved or recoloured element is far above.
 constexpr double kMaxDifferingShare = 0.02;
 
+// The frame at which a staged install of the Windows setup shows its done page: its frames go on
+// while each shortcut command runs (Wine's stub PowerShell, which starts in well under a second
+// while the wizard draws some 300 frames a second), so this leaves it several seconds.
+constexpr const char* kDoneFrame = "1200";
+
 struct WinePrograms : ::testing::Test {
     std::string prefix = envText("WINEPREFIX");
     std::string package = VELLMORA_WINDOWS_PACKAGE;
