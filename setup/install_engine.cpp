@@ -217,47 +217,33 @@ void copyFilesStep(InstallState& state) {
         const bool carried = state.fromCarriedSet != 0;
         if (!state.source.is_open()) {
             file.status = FileCopyStatus::copying;
-            state.source.clear();
             state.destination.clear();
             // A carried file is the stretch of the setup program's own file that the scan checked.
-            state.source.open(fsPath(carried ? state.programPath : joinPath(state.sourceDir, file.name)),
-                              std::ios::in | std::ios::binary);
-            if (carried && state.source.is_open()) state.source.seekg(static_cast<std::streamoff>(file.carriedOffset));
-            state.sourceLeft = file.size;
+            const bool opened = carried ? state.source.openCarried(state.programPath, file.carriedOffset, file.size)
+                                        : state.source.openLoose(joinPath(state.sourceDir, file.name));
             state.destination.open(fsPath(partPath(state, file)), std::ios::out | std::ios::binary | std::ios::trunc);
-            if (!state.source.is_open() || state.source.fail() || !state.destination.is_open()) {
+            if (!opened || !state.destination.is_open()) {
                 failOpenOrReplace(state, file);
                 return;
             }
         }
 
-        // Read and write in pieces until the file ends or the frame's budget is spent. A file
-        // beside the program ends where the file system says; a carried one after its size, which
-        // is then seen as a read that gives no bytes, so both close in the same frames.
+        // Read and write in pieces until the file ends or the frame's budget is spent; both kinds
+        // of source close in the same frames (copy_source.h).
         for (;;) {
-            size_t want = static_cast<size_t>(std::min<uint64_t>(budget, kCopyReadSize));
-            if (carried) want = static_cast<size_t>(std::min<uint64_t>(want, state.sourceLeft));
-            std::streamsize n = 0;
-            if (want > 0) {
-                state.source.read(copyBuffer, static_cast<std::streamsize>(want));
-                n = state.source.gcount();
-            }
-            if (n > 0) {
-                state.destination.write(copyBuffer, n);
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(budget, kCopyReadSize));
+            const CopyPiece piece = state.source.read(copyBuffer, want);
+            if (piece.count > 0) {
+                state.destination.write(copyBuffer, static_cast<std::streamsize>(piece.count));
                 if (state.destination.fail()) {
                     failCopy(state, file);
                     return;
                 }
-                state.progressDone += static_cast<uint64_t>(n);
-                budget -= static_cast<uint64_t>(n);
-                if (carried) state.sourceLeft -= static_cast<uint64_t>(n);
+                state.progressDone += piece.count;
+                budget -= piece.count;
             }
-            const bool atEnd = carried ? want == 0 : state.source.eof();
-            if (atEnd) break;
-            const bool readFailed = carried ? n < static_cast<std::streamsize>(want)
-                                            : state.source.bad() ||
-                                                  (state.source.fail() && n < static_cast<std::streamsize>(want));
-            if (readFailed) {
+            if (piece.end) break;
+            if (piece.failed) {
                 // The source stopped giving bytes before its end: the copy would be short, so the
                 // file is not marked done. A carried file that ends early is a setup program that
                 // was cut short after the scan.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/ui_renderer.h"
+#include "setup/copy_source.h"
 #include "setup/install_engine.h"
 
 enum class SetupPage : int32_t {
@@ -101,8 +102,7 @@ struct InstallState {
     ShortcutStarter startShortcut = startShortcutFile;
     ShortcutJob shortcutJob;  // the current shortcut's command while it runs
     std::chrono::steady_clock::time_point shortcutStarted;
-    uint64_t sourceLeft = 0;  // bytes of the carried file being copied still to read
-    std::ifstream source;
+    CopySource source;  // the file being copied, open from its first read to its end
     std::ofstream destination;
 };
 
