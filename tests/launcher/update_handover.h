@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -122,16 +123,16 @@ inline double wallClockNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// Out of the city to the title, as a player does: Escape opens the pause menu, then its last
-// button, Quit to title. The wall-clock time just before the button is pressed.
+// Out of the city to the title, as a player does: the top bar's Menu button opens the pause
+// menu, then its last button, Quit to title. The wall-clock time just before that press.
 inline double quitCityToTitle(const std::string& display, const WindowGeometry& game) {
     const float s = gameScale(game);
-    const float panelTop = static_cast<float>(game.height) / 2.0f - 180.0f * s;
-    const std::string x = std::to_string(game.x + game.width / 2);
-    const std::string y = std::to_string(game.y + static_cast<int>(panelTop + 84.0f * s + 4 * 54.0f * s + 22.0f * s));
-    xdotool(display, {"mousemove", x, y});
-    xdotool(display, {"key", "Escape"});
+    clickAt(display, game.x + static_cast<int>(52.0f * s), game.y + static_cast<int>(22.0f * s));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const float panelTop = static_cast<float>(game.height) / 2.0f - 180.0f * s;
+    xdotool(display, {"mousemove", std::to_string(game.x + game.width / 2),
+                      std::to_string(game.y + static_cast<int>(panelTop + 84.0f * s + 4 * 54.0f * s + 22.0f * s))});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const double pressed = wallClockNow();
     xdotool(display, {"click", "1"});
     return pressed;
@@ -228,6 +229,12 @@ inline double fileWriteTime(const std::string& path) {
 // colour: each state has its own (the latest version green, an update to get gold, a failure
 // red). The line lies in the main page's panel at (450, 335), 700 x 75.
 enum class UpdateLineColour { none, good, accent, bad, text };
+
+inline void PrintTo(UpdateLineColour colour, std::ostream* out) {
+    const char* const names[] = {"no line", "green (the latest version)", "gold (an update to get)",
+                                 "red (a failure)", "plain text"};
+    *out << names[static_cast<int>(colour)];
+}
 
 inline UpdateLineColour updateLineColour(const BmpImage& shot) {
     struct Colour {
