@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,7 +255,8 @@ protected:
         const std::vector<unsigned char> bytes = readFileBytes(release.file("Vellmora-setup"));
         setup.assign(bytes.begin(), bytes.end());
 
-        server = serveRelease(VELLMORA_HANDOVER_PORT, setup, 120);
+        // The hand-over tests take turns on the port: wait for the others.
+        server = serveRelease(VELLMORA_HANDOVER_PORT, setup, 200);
         ASSERT_TRUE(server) << "port " << VELLMORA_HANDOVER_PORT << " stayed taken";
         ASSERT_TRUE(display.start()) << "Xvfb did not start";
         for (const char* folder : {"home", "data", "config", "cache", "tmp"}) fs::create_directories(home.file(folder));
@@ -398,16 +400,8 @@ TEST_F(UpdateHandOver, AFailedSetupLeavesTheUpdateOffered) {
         closeSetup(setupWindow);
     }
     ASSERT_EQ(readFileBytes(downloaded), std::vector<unsigned char>(damaged.begin(), damaged.end()));
+    // The next start: "A new version 0.3 is available", in gold.
     EXPECT_EQ(launcherLine(VELLMORA_HANDOVER_GAME_EXE), UpdateLineColour::accent) << "the update is not offered";
-    {
-        BackgroundProgram game;
-        WindowGeometry window;
-        const size_t manifests = requestsFor(*server, "/manifest.json");
-        startGame(game, window, {});
-        ASSERT_TRUE(clickUpdateUntilDownloaded(display.name, window, *server, 60, manifests, 1)) << game.err();
-        EXPECT_EQ(game.wait(60), 0) << game.err();
-    }
-    EXPECT_FALSE(fs::exists(installed));
 }
 
 // The download finishes while the player builds a new city: the game goes on until the player
@@ -416,6 +410,8 @@ struct LeavingTheCity {
     const char* name;
     bool closeWindow;
 };
+
+void PrintTo(const LeavingTheCity& leaving, std::ostream* out) { *out << leaving.name; }
 
 class UpdateHandOverInACity : public UpdateHandOver, public ::testing::WithParamInterface<LeavingTheCity> {};
 

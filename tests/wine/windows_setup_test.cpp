@@ -215,7 +215,8 @@ protected:
             << error;
         const std::vector<unsigned char> bytes = testing_support::readFileBytes(release.file("Vellmora-setup.exe"));
         setup.assign(bytes.begin(), bytes.end());
-        server = testing_support::serveRelease(VELLMORA_WINDOWS_HANDOVER_PORT, setup, 120);
+        // The hand-over tests take turns on the port: wait for the others.
+        server = testing_support::serveRelease(VELLMORA_WINDOWS_HANDOVER_PORT, setup, 200);
         ASSERT_TRUE(server) << "port " << VELLMORA_WINDOWS_HANDOVER_PORT << " stayed taken";
         ASSERT_TRUE(display.start()) << "Xvfb did not start";
 
