@@ -39,6 +39,9 @@ struct App {
     uint8_t updateState = 0;  // none
     UpdateInfo latestUpdate;
     std::shared_ptr<UpdateJob> updateJob;  // shared with its worker thread while it runs
+    // A verified download waiting for the player to leave the city before it is started; empty
+    // when none (pollUpdateJob).
+    std::string pendingUpdatePath;
     std::vector<GameFileEntry> gameFiles;
     int32_t tutorialStep = -1;  // -1 no tutorial, else 0..6
     Rect tutorialBox;  // the tutorial panel's rectangle this frame

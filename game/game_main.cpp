@@ -260,6 +260,7 @@ int gameMain() {
     Uint64 previousCounter = SDL_GetPerformanceCounter();
     long long frameCounter = 0;
     int exitCode = 0;
+    bool windowClosed = false;
 
     for (;;) {
         input.beginFrame(SDL_GetTicks());
@@ -277,7 +278,10 @@ int gameMain() {
         const double time = static_cast<double>(counter) / frequency;
         const double dt = static_cast<double>(counter - previousCounter) / frequency;
         bool keepRunning = updateFrame(*app, input.state, static_cast<float>(dt), static_cast<float>(time));
-        if (quit) keepRunning = false;
+        if (quit) {
+            keepRunning = false;
+            windowClosed = true;
+        }
 
         if (shotPath) {
             ++frameCounter;
@@ -299,6 +303,9 @@ int gameMain() {
         previousCounter = counter;
     }
 
+    // The player closed the window while a downloaded update waited for the city to be left:
+    // leaving was the player's choice, so the update is installed now.
+    if (windowClosed) handOverPendingUpdate(*app);
     startupLog.clear();
     app.reset();
     SDL_GL_DeleteContext(gw.context);

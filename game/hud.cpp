@@ -1,6 +1,7 @@
 #include "game/hud.h"
 
 #include "foundation/localisation.h"
+#include "foundation/widgets.h"
 #include "game/app.h"
 #include "game/bottom_bar.h"
 #include "game/panels.h"
@@ -12,6 +13,7 @@
 #include "game/tutorial.h"
 
 #include <algorithm>
+#include <string>
 
 float uiScaleForHeight(int32_t height) {
     const float s = static_cast<float>(height) / 720.0f;
@@ -73,11 +75,34 @@ void drawScreenInterface(App& app, const InputState& input) {
     drawFpsCounter(app, input);
 }
 
+Rect updateReadyNoticeRoom(const InputState& input) {
+    const float s = uiScale(input);
+    const Rect toolbar = toolbarRect(input), panel = rightPanelRect(input);
+    const float left = toolbar.x + toolbar.w + 8 * s, right = panel.x - 8 * s;
+    return Rect{left, 52 * s, std::max(right - left, 0.0f), 28 * s};
+}
+
+void drawUpdateReadyNotice(App& app, float cx, float top, float maxWidth, float s) {
+    if (app.pendingUpdatePath.empty()) return;
+    UiContext& ui = app.uiContext;
+    const std::string text = tr(TextId::updateReadyLeaveCity);
+    const float pad = 12 * s;
+    const int32_t size = fitTextSize(ui, text, scaledSize(16, s), maxWidth - 2 * pad, false);
+    const float width = std::min(static_cast<float>(measureText(ui, text, size, false)) + 2 * pad, maxWidth);
+    const Rect box{cx - width / 2, top, width, 28 * s};
+    fillRoundedRect(ui, box, 6 * s, colorPanel);
+    strokeRect(ui, box, 1 * s, colorBorder);
+    drawTextInRect(ui, box, text, size, colorAccent, alignCenter, 0, false);
+}
+
 void drawGameUi(App& app, const InputState& input) {
     drawTopBar(app, input);
     drawToolbar(app, input);
     drawRightPanel(app, input);
     drawBottomBar(app, input);
+    // Under the top bar, between the toolbar and the right panel, where no control lies.
+    const Rect room = updateReadyNoticeRoom(input);
+    drawUpdateReadyNotice(app, room.x + room.w / 2, room.y, room.w, uiScale(input));
     drawTutorialOverlay(app, input);
     if (app.pauseMenuOpen) drawPauseMenu(app, input);
 }

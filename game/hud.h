@@ -39,6 +39,13 @@ void drawScreenInterface(App& app, const InputState& input);
 // Top bar, toolbar, right panel, bottom bar, tutorial, and last the pause menu when it is open.
 void drawGameUi(App& app, const InputState& input);
 
+// The notice that a downloaded update waits for the player to leave the city, in a small box
+// centred on cx with its top at `top`, at most maxWidth wide (the text shrinks to fit). Nothing
+// unless an update is pending.
+void drawUpdateReadyNotice(App& app, float cx, float top, float maxWidth, float s);
+// Where the game screen shows it: under the top bar, between the toolbar and the right panel.
+Rect updateReadyNoticeRoom(const InputState& input);
+
 // Whether a click at the pointer belongs to the interface rather than the map: always off the
 // game screen and while the pause menu is open; else inside the tutorial box (while a tour
 // runs) or one of the four areas.

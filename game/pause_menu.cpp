@@ -46,6 +46,8 @@ void drawPauseMenu(App& app, const InputState& input) {
         app.screen = Screen::title;
         app.pauseMenuOpen = 0;
     }
+    // Under the panel, where the player decides whether to leave the city.
+    drawUpdateReadyNotice(app, w / 2, panel.y + panel.h + 12 * s, w - 40 * s, s);
 }
 
 void drawEndScreen(App& app, const InputState& input) {

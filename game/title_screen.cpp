@@ -6,6 +6,9 @@
 #include "game/hud.h"
 #include "game/panels.h"
 #include "game/tutorial.h"
+#include "launcher/update.h"
+
+#include <string>
 
 namespace {
 
@@ -26,10 +29,19 @@ void drawTitleScreen(App& app, const InputState& input) {
     const float y0 = 0.06f * h + 200 * s;
     drawText(ui, w / 2, y0 + 4 * s, tr(TextId::productName), scaledSize(50, s), colorAccent, alignCenter, true);
     drawText(ui, w / 2, y0 + 66 * s, tr(TextId::tagline), scaledSize(20, s), colorText, alignCenter, false);
-    if (app.updateState == static_cast<uint8_t>(UpdateState::updateAvailable)) {
+    const UpdateState update = static_cast<UpdateState>(app.updateState);
+    if (update == UpdateState::updateAvailable) {
         char notice[96];
         formatText(notice, sizeof notice, tr(TextId::updateSAvailable), app.latestUpdate.version.c_str());
         drawText(ui, w / 2, y0 + 100 * s, notice, scaledSize(18, s), colorAccent, alignCenter, true);
+    } else if (update == UpdateState::downloading || update == UpdateState::downloadFailed) {
+        // The download goes on while the player is here or in a city; a finished one is handed
+        // over before this screen is drawn, and one whose setup could not be started says so,
+        // as the player may just have left a city for it.
+        const bool failed = update == UpdateState::downloadFailed;
+        const std::string line = failed ? std::string(tr(TextId::updateDownloadFailed)) : updateDownloadText(app);
+        drawText(ui, w / 2, y0 + 100 * s, line, fitTextSize(ui, line, scaledSize(18, s), w - 40 * s, false),
+                 failed ? colorBad : colorText, alignCenter, false);
     }
 
     const int32_t size = scaledSize(22, s);

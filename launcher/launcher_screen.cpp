@@ -49,7 +49,7 @@ StatusLine updateStatusLine(const App& app) {
             return {buffer, colorAccent};
         case UpdateState::differentVersion: return {tr(TextId::updateDifferent), colorText};
         case UpdateState::serverUnreachable: return {tr(TextId::updateUnreachable), colorBad};
-        case UpdateState::downloading: return {tr(TextId::updateDownloading), colorText};
+        case UpdateState::downloading: return {updateDownloadText(app), colorText};
         case UpdateState::downloadFailed: return {tr(TextId::updateDownloadFailed), colorBad};
         case UpdateState::none:
         default: return {std::string(), colorText};

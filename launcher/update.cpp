@@ -1,9 +1,11 @@
 #include "launcher/update.h"
 
+#include "foundation/localisation.h"
 #include "game/app.h"
 #include "platform/sha256.h"
 #include "platform/files.h"
 #include "platform/http.h"
+#include "platform/installed_release.h"
 #include "platform/launch.h"
 #include "platform/temp_folder.h"
 
@@ -44,7 +46,34 @@ HttpGetOptions jobLimits(const UpdateJob& job) {
     return limits;
 }
 
+// ASCII letters, digits, '.', '-' and '_', and not a name of the folder itself or its parent.
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '.' && c != '-' && c != '_') return false;
+    }
+    return true;
+}
+
+// The digest recorded at `path`, read through the record's own reader; only a path that names
+// the record (its folder, then kInstalledReleaseFileName) is read.
+bool readReleaseRecord(const std::string& path, std::string& digest) {
+    const size_t cut = path.find_last_of("/\\");
+    const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+    if (name != kInstalledReleaseFileName) return false;
+    return readInstalledRelease(cut == std::string::npos ? std::string() : path.substr(0, cut + 1), digest);
+}
+
 }  // namespace
+
+std::string installedReleaseRecord(const std::string& folder) {
+    if (folder.empty()) return kInstalledReleaseFileName;
+    const char last = folder.back();
+    if (last == '/' || last == '\\') return folder + kInstalledReleaseFileName;
+    return folder + nativePathSeparator() + kInstalledReleaseFileName;
+}
 
 const char* updateDownloadFileName() {
 #ifdef _WIN32
@@ -72,9 +101,10 @@ void startUpdateCheckFrom(App& app, const std::string& manifestAddress) {
     auto job = std::make_shared<UpdateJob>();
     job->mode = UpdateJobMode::check;
     job->url = manifestAddress;
-    // The installed release is the setup program this game last downloaded and verified, when
-    // it is still there; without it a check never reports "up to date".
-    job->localFile = updateDownloadPath();
+    // The installed release is the one a setup program recorded beside the game once it had
+    // installed it; a downloaded setup that never ran to the end does not count. Without a
+    // record a check never reports "up to date".
+    job->localFile = installedReleaseRecord(app.exeDir);
     setState(app, UpdateState::checking);
     startUpdateJob(app, std::move(job));
 }
@@ -116,7 +146,9 @@ int updateThreadMain(void* block) {
 void runUpdateJob(UpdateJob& job) {
     if (job.mode == UpdateJobMode::download) {
         job.ok = 0;
-        if (!job.downloadPath.empty() && fetchUrl(job.url, nullptr, job.downloadPath, jobLimits(job))) {
+        HttpGetOptions limits = jobLimits(job);
+        limits.lengthSink = [&job](uint64_t bytes) { job.expectedBytes.store(bytes, std::memory_order_relaxed); };
+        if (!job.downloadPath.empty() && fetchUrl(job.url, nullptr, job.downloadPath, limits, &job.receivedBytes)) {
             std::string hash;
             if (!sha256OfFile(job.downloadPath, hash)) {
                 removeFile(job.downloadPath);
@@ -133,8 +165,8 @@ void runUpdateJob(UpdateJob& job) {
         if (fetchUrlText(job.url, text, jobLimits(job)) && parseUpdateManifest(text, info)) {
             job.manifest = info;
             job.ok = 1;
-            std::string hash;
-            if (!job.localFile.empty() && sha256OfFile(job.localFile, hash)) job.localSha256 = hash;
+            std::string digest;
+            if (!job.localFile.empty() && readReleaseRecord(job.localFile, digest)) job.localSha256 = digest;
         } else {
             job.ok = 0;
         }
@@ -143,18 +175,57 @@ void runUpdateJob(UpdateJob& job) {
 }
 
 void pollUpdateJob(App& app) {
-    if (!app.updateJob) return;
-    UpdateJob& job = *app.updateJob;
-    if (job.done.load(std::memory_order_acquire) != 1) return;
-    if (job.mode == UpdateJobMode::check) {
-        if (job.ok) app.latestUpdate = job.manifest;
-        setState(app, classifyUpdate(job, kUpdateBuildDate));
-    } else if (job.ok && startProgramFile(job.downloadPath)) {
+    if (app.updateJob && app.updateJob->done.load(std::memory_order_acquire) == 1) {
+        const UpdateJob& job = *app.updateJob;
+        if (job.mode == UpdateJobMode::check) {
+            if (job.ok) app.latestUpdate = job.manifest;
+            setState(app, classifyUpdate(job, kUpdateBuildDate));
+        } else if (job.ok) {
+            // The state stays downloading until the hand-over, so no second job can start.
+            app.pendingUpdatePath = job.downloadPath;
+        } else {
+            setState(app, UpdateState::downloadFailed);
+        }
+        app.updateJob.reset();
+    }
+    if (!app.pendingUpdatePath.empty() && !isCityOpen(app)) handOverPendingUpdate(app);
+}
+
+bool isCityOpen(const App& app) {
+    return app.screen == Screen::game || app.screen == Screen::gameOver ||
+           (app.screen == Screen::settings && app.previousScreen == Screen::game);
+}
+
+void handOverPendingUpdate(App& app) {
+    if (app.pendingUpdatePath.empty()) return;
+    const std::string path = std::move(app.pendingUpdatePath);
+    app.pendingUpdatePath.clear();
+    if (startProgramFile(path)) {
         app.quitRequested = 1;
     } else {
+        // The file stays where it is; it is not the installed release, so the next check
+        // offers the update again.
         setState(app, UpdateState::downloadFailed);
     }
-    app.updateJob.reset();
+}
+
+std::string updateDownloadText(uint64_t receivedBytes, uint64_t expectedBytes) {
+    if (receivedBytes == 0) return tr(TextId::updateDownloading);
+    constexpr double kMegabyte = 1048576.0;
+    char text[256];
+    if (expectedBytes > 0 && expectedBytes <= kUpdateDownloadLimit) {
+        formatText(text, sizeof text, tr(TextId::updateDownloadingMbOf), static_cast<double>(receivedBytes) / kMegabyte,
+                   static_cast<double>(expectedBytes) / kMegabyte);
+    } else {
+        formatText(text, sizeof text, tr(TextId::updateDownloadingMb), static_cast<double>(receivedBytes) / kMegabyte);
+    }
+    return text;
+}
+
+std::string updateDownloadText(const App& app) {
+    if (!app.updateJob || app.updateJob->mode != UpdateJobMode::download) return updateDownloadText(0, 0);
+    return updateDownloadText(app.updateJob->receivedBytes.load(std::memory_order_relaxed),
+                              app.updateJob->expectedBytes.load(std::memory_order_relaxed));
 }
 
 UpdateState classifyUpdate(const UpdateJob& job, std::string_view buildDate) {
@@ -209,7 +280,8 @@ bool isAllowedUpdateAddress(const std::string& url) {
     return isLoopbackHttp(url);
 }
 
-bool fetchUrl(const std::string& url, std::string* text, const std::string& file, const HttpGetOptions& limits) {
+bool fetchUrl(const std::string& url, std::string* text, const std::string& file, const HttpGetOptions& limits,
+              std::atomic<uint64_t>* received) {
     // An older copy must never pass for this download's result.
     if (!file.empty()) removeFile(file);
     if (!isAllowedUpdateAddress(url)) return false;
@@ -230,6 +302,7 @@ bool fetchUrl(const std::string& url, std::string* text, const std::string& file
             written += size;
             if (written > kUpdateDownloadLimit) return false;
             if (std::fwrite(data, 1, size, out) != size) return false;
+            if (received) received->store(written, std::memory_order_relaxed);
         }
         return true;
     };
@@ -281,7 +354,7 @@ bool parseUpdateManifest(std::string_view text, UpdateInfo& info) {
     for (char c : read.sha256) {
         if (!isHexDigit(c)) return false;
     }
-    if (!hasFile || read.file.empty() || read.file.find_first_of("/\\:") != std::string::npos) return false;
+    if (!hasFile || !isPlainFileName(read.file)) return false;
     info = read;
     return true;
 }

@@ -22,6 +22,22 @@ bool TransferPace::keepsPace(const HttpGetOptions& options, size_t bytes, Clock:
     return true;
 }
 
+bool parseContentLength(const char* text, uint64_t& bytes) {
+    if (!text) return false;
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text < '0' || *text > '9') return false;
+    uint64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        const uint64_t digit = static_cast<uint64_t>(*text - '0');
+        if (value > (UINT64_MAX - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text != '\0') return false;
+    bytes = value;
+    return true;
+}
+
 #ifdef _WIN32
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -71,6 +87,16 @@ bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBo
                     requestCode != 200) {
                     requestWhy = HttpFailure::status;
                 } else {
+                    if (options.lengthSink) {
+                        // Read as text: the number form of the query is 32 bits wide.
+                        char length[32] = {};
+                        DWORD lengthSize = sizeof(length) - 1;
+                        uint64_t bytes = 0;
+                        if (HttpQueryInfoA(handle, HTTP_QUERY_CONTENT_LENGTH, length, &lengthSize, nullptr) &&
+                            parseContentLength(length, bytes)) {
+                            link.withCaller([&] { options.lengthSink(bytes); });
+                        }
+                    }
                     // Every receive restarts WinINet's own time-out, so the limits on the whole
                     // transfer are checked here. Asking what has arrived first makes each read
                     // return as soon as there is data, instead of waiting to fill the buffer.
@@ -137,6 +163,8 @@ using Clock = std::chrono::steady_clock;
 struct Transfer {
     CURL* curl = nullptr;
     const HttpBodySink* sink = nullptr;
+    const std::function<void(uint64_t)>* lengthSink = nullptr;
+    bool lengthTold = false;
     Clock::time_point lastData;
     uint32_t receiveTimeoutMs = 0;
     bool badStatus = false;
@@ -153,6 +181,14 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     if (code != 200) {
         t.badStatus = true;
         return 0;
+    }
+    if (!t.lengthTold) {
+        t.lengthTold = true;
+        curl_off_t length = -1;
+        if (*t.lengthSink && curl_easy_getinfo(t.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK &&
+            length >= 0) {
+            (*t.lengthSink)(static_cast<uint64_t>(length));
+        }
     }
     const size_t bytes = size * count;
     if (bytes > 0 && !(*t.sink)(data, bytes)) {
@@ -191,6 +227,7 @@ bool httpGet(const std::string& url, const HttpGetOptions& options, const HttpBo
              long* status) {
     Transfer t;
     t.sink = &sink;
+    t.lengthSink = &options.lengthSink;
     t.receiveTimeoutMs = options.receiveTimeoutMs;
     long code = 0;
     HttpFailure why = HttpFailure::none;

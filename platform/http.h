@@ -27,6 +27,11 @@ struct HttpGetOptions {
     uint32_t lowSpeedTimeMs = 0;
     // Connect directly even where a proxy is configured (an address on this computer itself).
     bool noProxy = false;
+    // When set, receives the body's length as the server announced it (its Content-Length),
+    // once, before the first piece of the body reaches the sink; not called when the answer
+    // announced none. It runs under the same rules as the sink. The announced length is only
+    // a figure to show: the sink alone decides how much it takes.
+    std::function<void(uint64_t bytes)> lengthSink;
 };
 
 // The total time-out and the low-speed limit of HttpGetOptions, checked each time data arrives,
@@ -43,6 +48,10 @@ struct TransferPace {
     // Counts `bytes` that arrived by `now`; false once the transfer broke a limit.
     bool keepsPace(const HttpGetOptions& options, size_t bytes, Clock::time_point now);
 };
+
+// The value of a Content-Length header as text: decimal digits, optionally between spaces or
+// tabs. False, bytes untouched, for anything else or a figure beyond 64 bits.
+bool parseContentLength(const char* text, uint64_t& bytes);
 
 // What went wrong, for logs and tests; the callers act only on the boolean result.
 enum class HttpFailure : uint8_t { none, setup, network, status, stopped };

@@ -241,6 +241,9 @@ const std::vector<FormatCase>& formatCases() {
         {274, 96, {"@season", "30.10.2026"}},
         // The top bar's money figure: "%s %s" of the money label and the widest grouped number.
         {274, 96, {"@row:33", "-9,223,372,036,854,775,808"}},
+        // A download's progress: at most the download limit, 1024.0 MB.
+        {277, 256, {"1024.0"}},
+        {278, 256, {"1023.9", "1024.0"}},
         // The city overview copies the zone names through "%s" into 32 bytes.
         {106, 32, {}},
         {107, 32, {}},

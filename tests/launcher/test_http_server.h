@@ -1,8 +1,9 @@
 // A tiny HTTP/1.0 server on 127.0.0.1 with a port the system picks (or a given one, for a game
-// built with a fixed manifest address), for the update tests. It
-// serves fixed answers by path, one connection at a time, and can stall or drip mid-body. It only ever
-// listens on the loopback address and stops (and joins its thread) when it goes away; a stalled
-// answer waits at most until then. The same server runs in the Windows unit tests, on Winsock.
+// built with a fixed manifest address), for the update tests. It serves fixed answers by path,
+// one connection at a time, with or without a Content-Length, and can stall or drip mid-body
+// (until the test lets the rest go). It only ever listens on the loopback address and stops
+// (and joins its thread) when it goes away; a stalled answer waits at most until then. The same
+// server runs in the Windows unit tests, on Winsock.
 #pragma once
 
 #ifdef _WIN32
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,6 +67,12 @@ struct HttpAnswer {
     int dripMs = 0;
     // With dripMs: drip the status line and headers as well, from the first byte on.
     bool dripHead = false;
+    // With dripMs: the bytes of each drip (1 when 0).
+    size_t dripBytes = 0;
+    // With dripMs: once set (by the test, at any time), what is left goes at once.
+    std::shared_ptr<std::atomic<bool>> release = nullptr;
+    // No Content-Length header: the body ends where the connection closes.
+    bool noLength = false;
 };
 
 class TestHttpServer {
@@ -109,6 +117,12 @@ public:
     std::vector<std::string> requests() {
         std::lock_guard<std::mutex> lock(mutex);
         return received;
+    }
+    // How many answers for `path` were sent whole.
+    size_t answered(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = complete.find(path);
+        return it == complete.end() ? 0 : it->second;
     }
 
     // A port on 127.0.0.1 with nothing listening on it (taken and released at once).
@@ -165,8 +179,9 @@ private:
             if (it != answers.end()) a = it->second;
         }
         std::string head = "HTTP/1.0 " + std::to_string(a.status) + (a.status == 200 ? " OK" : " Not Found") +
-                           "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                           std::to_string(a.body.size()) + "\r\nConnection: close\r\n\r\n";
+                           "\r\nContent-Type: application/octet-stream\r\n" +
+                           (a.noLength ? std::string() : "Content-Length: " + std::to_string(a.body.size()) + "\r\n") +
+                           "Connection: close\r\n\r\n";
         const size_t bodyBytes = a.stallAfter >= 0 || a.dripMs > 0 ? static_cast<size_t>(std::max(0L, a.stallAfter))
                                                                    : a.body.size();
         // What goes at once, and what then drips a byte at a time.
@@ -176,22 +191,39 @@ private:
             dripped = atOnce + dripped;
             atOnce.clear();
         }
-        if (!atOnce.empty()) sendAll(client, atOnce);
+        if (!atOnce.empty() && !sendAll(client, atOnce)) return;
         if (a.dripMs > 0) {
             // Until everything is sent, the client hangs up, the server stops, or a minute passes.
             const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            for (size_t at = 0; at < dripped.size() && !stopping && std::chrono::steady_clock::now() < limit; ++at) {
+            const size_t step = std::max<size_t>(a.dripBytes, 1);
+            size_t at = 0;
+            while (at < dripped.size() && !stopping && std::chrono::steady_clock::now() < limit) {
+                if (a.release && a.release->load()) {
+                    if (!sendAll(client, dripped.substr(at))) return;
+                    at = dripped.size();
+                    break;
+                }
                 pollfd p{client, POLLIN, 0};
                 if (pollSockets(&p, 1, a.dripMs) > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) return;  // client gone
-                if (!sendAll(client, dripped.substr(at, 1))) return;
+                const size_t n = std::min(step, dripped.size() - at);
+                if (!sendAll(client, dripped.substr(at, n))) return;
+                at += n;
             }
+            if (at == dripped.size()) markComplete(path);
         } else if (a.stallAfter >= 0) {
             const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (!stopping && std::chrono::steady_clock::now() < limit) {
                 pollfd p{client, POLLIN, 0};
                 if (pollSockets(&p, 1, 20) > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) return;  // client gone
             }
+        } else {
+            markComplete(path);
         }
+    }
+
+    void markComplete(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        complete[path] += 1;
     }
 
     static bool sendAll(SocketHandle client, const std::string& data) {
@@ -211,6 +243,7 @@ private:
     std::mutex mutex;
     std::map<std::string, HttpAnswer> answers;
     std::vector<std::string> received;
+    std::map<std::string, size_t> complete;
 };
 
 }  // namespace testing_support

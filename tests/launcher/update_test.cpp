@@ -1,7 +1,9 @@
+#include "foundation/localisation.h"
 #include "game/app.h"
 #include "platform/sha256.h"
 #include "launcher/update.h"
 #include "platform/http.h"
+#include "platform/installed_release.h"
 #include "platform/temp_folder.h"
 #include "tests/launcher/scoped_env.h"
 #include "tests/launcher/test_http_server.h"
@@ -11,7 +13,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +93,18 @@ TEST(Manifest, ParserAcceptsOnlyAFullHashAndABareFileName) {
         {"backslash in file", manifest("2026-11-01", kHashA, "dir\\setup.exe"), false},
         {"colon in file", manifest("2026-11-01", kHashA, "C:setup.exe"), false},
         {"empty file", manifest("2026-11-01", kHashA, ""), false},
+        // The file name is the last part of the download address: nothing but a plain name.
+        {"plain name", manifest("2026-11-01", kHashA, "Vellmora-setup_0.3.EXE"), true},
+        {"dots inside and in front", manifest("2026-11-01", kHashA, ".setup..0.3"), true},
+        {"parent folder", manifest("2026-11-01", kHashA, ".."), false},
+        {"this folder", manifest("2026-11-01", kHashA, "."), false},
+        {"query", manifest("2026-11-01", kHashA, "setup.exe?x=1"), false},
+        {"percent escape", manifest("2026-11-01", kHashA, "%2e%2e"), false},
+        {"fragment", manifest("2026-11-01", kHashA, "setup#1"), false},
+        {"space", manifest("2026-11-01", kHashA, "my setup.exe"), false},
+        {"plus and tilde", manifest("2026-11-01", kHashA, "setup+~1.exe"), false},
+        {"non-ASCII letter", manifest("2026-11-01", kHashA, "setup-\xc3\xa9.exe"), false},
+        {"control byte", manifest("2026-11-01", kHashA, "setup\x01.exe"), false},
         {"no file", "{\"sha256\":\"" + kHashA + "\"}", false},
         {"no hash", "{\"file\":\"s.exe\"}", false},
         {"garbage", "\x01\x02 not json at all \"\"\"", false},
@@ -202,8 +220,10 @@ protected:
 };
 
 TEST_F(UpdateJobs, CheckOutcomes) {
-    const std::string local = temp.file("installed-setup");
-    ASSERT_TRUE(testing_support::writeFileBytes(local, {'a', 'b', 'c'}));
+    // The game's folder records kHashA as its installed release.
+    ASSERT_TRUE(writeInstalledRelease(temp.path(), kHashA));
+    const std::string local = installedReleaseRecord(temp.path());
+    EXPECT_EQ(local, temp.file(kInstalledReleaseFileName));
     server.answer("/same.json", {200, manifest("2026-12-01", kHashA), -1});
     server.answer("/newer.json", {200, manifest("2026-10-31", std::string(64, 'e')), -1});
     server.answer("/older.json", {200, manifest("2026-01-01", std::string(64, 'e')), -1});
@@ -246,6 +266,15 @@ TEST_F(UpdateJobs, CheckOutcomes) {
     runUpdateJob(job);
     EXPECT_TRUE(job.localSha256.empty());
     EXPECT_EQ(classifyUpdate(job, kUpdateBuildDate), UpdateState::updateAvailable);
+
+    // A local file that is not a record is never read as one, whatever it holds.
+    const std::string other = temp.file("installed-setup.sha256");
+    ASSERT_TRUE(testing_support::writeFileBytes(other, std::vector<unsigned char>(kHashA.begin(), kHashA.end())));
+    UpdateJob notRecord;
+    prepareCheck(notRecord, "/same.json", other);
+    runUpdateJob(notRecord);
+    EXPECT_TRUE(notRecord.localSha256.empty());
+    EXPECT_EQ(classifyUpdate(notRecord, kUpdateBuildDate), UpdateState::updateAvailable);
 }
 
 TEST_F(UpdateJobs, ManifestTextLimit) {
@@ -358,6 +387,66 @@ TEST(TransferPace, DeadlineAndLowSpeedSpans) {
         for (const Arrival& a : c.arrivals) {
             EXPECT_EQ(pace.keepsPace(options, a.bytes, t0 + milliseconds(a.atMs)), a.keepsPace)
                 << c.name << " at " << a.atMs << " ms";
+        }
+    }
+}
+
+TEST(ContentLength, DecimalFiguresOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        uint64_t bytes;
+    };
+    const Case cases[] = {
+        {"0", true, 0},
+        {"14680064", true, 14680064},
+        {" 12\t", true, 12},
+        {"18446744073709551615", true, UINT64_MAX},
+        {"18446744073709551616", false, 7},  // beyond 64 bits
+        {"", false, 7},
+        {"-1", false, 7},
+        {"12 34", false, 7},
+        {"0x10", false, 7},
+        {"1e3", false, 7},
+    };
+    for (const Case& c : cases) {
+        uint64_t bytes = 7;
+        EXPECT_EQ(parseContentLength(c.text, bytes), c.ok) << c.text;
+        EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
+    uint64_t bytes = 7;
+    EXPECT_FALSE(parseContentLength(nullptr, bytes));
+}
+
+TEST_F(UpdateJobs, TheAnnouncedLengthComesBeforeTheBodyAndOnlyWhenThereIsOne) {
+    const std::string body(200000, 'b');
+    HttpAnswer withLength;
+    withLength.body = body;
+    HttpAnswer withoutLength = withLength;
+    withoutLength.noLength = true;
+    server.answer("/with", withLength);
+    server.answer("/without", withoutLength);
+    initHttpClient();
+    for (const bool announced : {true, false}) {
+        std::vector<uint64_t> lengths;
+        size_t bodyBefore = 0, received = 0;
+        HttpGetOptions options;
+        options.noProxy = true;
+        options.lengthSink = [&](uint64_t bytes) {
+            lengths.push_back(bytes);
+            bodyBefore = received;
+        };
+        const HttpBodySink sink = [&](const char*, size_t size) {
+            received += size;
+            return true;
+        };
+        EXPECT_TRUE(httpGet(server.url(announced ? "/with" : "/without"), options, sink)) << announced;
+        EXPECT_EQ(received, body.size()) << announced;
+        if (announced) {
+            EXPECT_EQ(lengths, std::vector<uint64_t>{body.size()});
+            EXPECT_EQ(bodyBefore, 0u);
+        } else {
+            EXPECT_TRUE(lengths.empty());
         }
     }
 }
@@ -512,10 +601,11 @@ TEST(UpdateApp, CheckThenDownloadThenHandOver) {
     server.answer("/rel/setup-0.3", {200, program, -1});
 
     App app;
+    app.exeDir = temp.path() + "/";
     startUpdateCheckFrom(app, server.url("/rel/manifest.json"));
     EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::checking));
     ASSERT_TRUE(app.updateJob);
-    EXPECT_EQ(app.updateJob->localFile, updateDownloadPath());
+    EXPECT_EQ(app.updateJob->localFile, temp.file(kInstalledReleaseFileName));
     ASSERT_TRUE(pollUntilIdle(app));
     EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::updateAvailable));
     EXPECT_EQ(app.latestUpdate.version, "0.3");
@@ -533,10 +623,236 @@ TEST(UpdateApp, CheckThenDownloadThenHandOver) {
     }
     EXPECT_EQ(readText(marker), "0\n");
 
-    // The kept file now stands for the installed release: the same manifest is up to date.
+    // The setup was started, not known to have installed anything: the same manifest still
+    // offers the update, with the verified download lying in the temporary folder ...
+    ASSERT_TRUE(exists(updateDownloadPath()));
+    startUpdateCheckFrom(app, server.url("/rel/manifest.json"));
+    ASSERT_TRUE(pollUntilIdle(app));
+    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::updateAvailable));
+    // ... until a setup program records the release as installed beside the game.
+    ASSERT_TRUE(writeInstalledRelease(temp.path(), sha256OfString(program)));
     startUpdateCheckFrom(app, server.url("/rel/manifest.json"));
     ASSERT_TRUE(pollUntilIdle(app));
     EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::upToDate));
+}
+
+// The check compares the manifest with the record a setup program leaves in the game's folder,
+// never with the verified download that may lie in the temporary folder.
+TEST(UpdateApp, OnlyTheRecordedReleaseCountsAsInstalled) {
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv env;
+    env.set("TMPDIR", temp.path());
+    TestHttpServer server;
+    ASSERT_TRUE(server.ok());
+    const std::string program = "#!/bin/sh\nexit 0\n";
+    const std::string digest = sha256OfString(program);
+    std::string upper = digest;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string other(64, 'c');
+    server.answer("/newer.json", {200, manifest("2026-11-02", digest, "setup-0.3"), -1});
+    server.answer("/newer-upper.json", {200, manifest("2026-11-02", upper, "setup-0.3"), -1});
+    server.answer("/older.json", {200, manifest("2026-01-02", digest, "setup-0.3"), -1});
+    // The release, downloaded and verified earlier, never installed.
+    ASSERT_TRUE(testing_support::writeFileBytes(updateDownloadPath(), std::vector<unsigned char>(program.begin(), program.end())));
+    const std::string game = temp.file("game");
+    ASSERT_EQ(mkdir(game.c_str(), 0700), 0);
+
+    struct Case {
+        const char* name;
+        std::string record;  // the record's text; empty for none
+        const char* manifestPath;
+        UpdateState expected;
+    };
+    const std::vector<Case> cases = {
+        {"no record, newer release", "", "/newer.json", UpdateState::updateAvailable},
+        {"no record, older release", "", "/older.json", UpdateState::differentVersion},
+        {"this release recorded", digest + "\n", "/newer.json", UpdateState::upToDate},
+        {"this release recorded in capitals", upper, "/newer.json", UpdateState::upToDate},
+        {"the manifest in capitals", digest + "\n", "/newer-upper.json", UpdateState::upToDate},
+        {"this release recorded, older date", digest + "\n", "/older.json", UpdateState::upToDate},
+        {"another release recorded, newer manifest", other + "\n", "/newer.json", UpdateState::updateAvailable},
+        {"another release recorded, older manifest", other + "\n", "/older.json", UpdateState::differentVersion},
+        {"a damaged record", digest.substr(1) + "\n", "/newer.json", UpdateState::updateAvailable},
+    };
+    for (const Case& c : cases) {
+        const std::string record = game + "/" + kInstalledReleaseFileName;
+        std::remove(record.c_str());
+        if (!c.record.empty()) {
+            ASSERT_TRUE(testing_support::writeFileBytes(record, std::vector<unsigned char>(c.record.begin(), c.record.end())));
+        }
+        App app;
+        app.exeDir = game + "/";
+        startUpdateCheckFrom(app, server.url(c.manifestPath));
+        ASSERT_TRUE(app.updateJob) << c.name;
+        EXPECT_EQ(app.updateJob->localFile, record) << c.name;
+        ASSERT_TRUE(pollUntilIdle(app)) << c.name;
+        EXPECT_EQ(app.updateState, static_cast<uint8_t>(c.expected)) << c.name;
+    }
+    EXPECT_TRUE(exists(updateDownloadPath()));
+}
+
+// A verified download that finishes while a city is open waits until the player leaves it;
+// on any other screen it is handed over at once.
+TEST(UpdateApp, AVerifiedDownloadWaitsUntilThePlayerLeavesTheCity) {
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv env;
+    env.set("TMPDIR", temp.path());
+    TestHttpServer server;
+    ASSERT_TRUE(server.ok());
+    const std::string program = "#!/bin/sh\necho \"$#\" > \"$0.ran\"\n";
+    server.answer("/setup-0.3", {200, program, -1});
+    const std::string marker = updateDownloadPath() + ".ran";
+    const auto ran = [&marker](int ms) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!exists(marker) && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return exists(marker);
+    };
+
+    struct Case {
+        const char* name;
+        Screen screen, previous;
+        bool cityOpen;
+    };
+    const Case cases[] = {
+        {"game", Screen::game, Screen::title, true},
+        {"end screen", Screen::gameOver, Screen::title, true},
+        {"settings opened from the game", Screen::settings, Screen::game, true},
+        {"settings opened from the title", Screen::settings, Screen::title, false},
+        {"title", Screen::title, Screen::title, false},
+        {"launcher", Screen::launcher, Screen::title, false},
+    };
+    for (const Case& c : cases) {
+        std::remove(marker.c_str());
+        App app;
+        app.exeDir = temp.path() + "/";
+        app.screen = c.screen;
+        app.previousScreen = c.previous;
+        EXPECT_EQ(isCityOpen(app), c.cityOpen) << c.name;
+        app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+        app.latestUpdate = UpdateInfo{"0.3", "2026-11-02", sha256OfString(program), "setup-0.3"};
+        startUpdateDownloadFrom(app, server.url("/manifest.json"));
+        ASSERT_TRUE(pollUntilIdle(app)) << c.name;
+        if (c.cityOpen) {
+            // Many frames later the city is still there, the setup not started.
+            for (int frame = 0; frame < 20; ++frame) pollUpdateJob(app);
+            EXPECT_EQ(app.quitRequested, 0) << c.name;
+            EXPECT_EQ(app.pendingUpdatePath, updateDownloadPath()) << c.name;
+            EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloading)) << c.name;
+            EXPECT_FALSE(ran(300)) << c.name;
+            // Quit to title (or Main menu): the next frame hands over.
+            app.screen = Screen::title;
+            app.pauseMenuOpen = 0;
+            pollUpdateJob(app);
+        }
+        EXPECT_EQ(app.quitRequested, 1) << c.name;
+        EXPECT_TRUE(app.pendingUpdatePath.empty()) << c.name;
+        EXPECT_TRUE(ran(10000)) << c.name;
+        EXPECT_EQ(readText(marker), "0\n") << c.name;
+    }
+
+    // The window closed while the city is open: the program's end hands over.
+    std::remove(marker.c_str());
+    App closing;
+    closing.screen = Screen::game;
+    closing.pendingUpdatePath = updateDownloadPath();
+    closing.updateState = static_cast<uint8_t>(UpdateState::downloading);
+    pollUpdateJob(closing);
+    EXPECT_FALSE(ran(200));
+    handOverPendingUpdate(closing);
+    EXPECT_TRUE(ran(10000));
+    EXPECT_TRUE(closing.pendingUpdatePath.empty());
+
+    // A setup that cannot be started once the city is left: downloadFailed, the game goes on.
+    App failing;
+    failing.screen = Screen::game;
+    failing.pendingUpdatePath = temp.file("gone/setup");
+    failing.updateState = static_cast<uint8_t>(UpdateState::downloading);
+    pollUpdateJob(failing);
+    EXPECT_EQ(failing.updateState, static_cast<uint8_t>(UpdateState::downloading));
+    failing.screen = Screen::title;
+    pollUpdateJob(failing);
+    EXPECT_EQ(failing.updateState, static_cast<uint8_t>(UpdateState::downloadFailed));
+    EXPECT_EQ(failing.quitRequested, 0);
+    EXPECT_TRUE(failing.pendingUpdatePath.empty());
+}
+
+TEST(UpdateApp, DownloadProgressTexts) {
+    setCurrentLanguage(0);
+    struct Case {
+        uint64_t received, expected;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 0, "Downloading the update..."},
+        {0, 14680064, "Downloading the update..."},  // before the first byte
+        {1048576, 0, "Downloading the update... 1.0 MB"},
+        {157286, 14680064, "Downloading the update... 0.1 of 14.0 MB"},
+        {1073636966, kUpdateDownloadLimit, "Downloading the update... 1023.9 of 1024.0 MB"},
+        // A length beyond what a download may take is not a figure to show.
+        {5u << 20, kUpdateDownloadLimit + 1, "Downloading the update... 5.0 MB"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(updateDownloadText(c.received, c.expected), c.text);
+    App app;
+    EXPECT_EQ(updateDownloadText(app), "Downloading the update...");
+}
+
+// The status line while a download runs from the loopback server: the figures grow with the
+// bytes received, "of" the length when the server sends one.
+TEST(UpdateApp, TheStatusLineFollowsADownloadUnderWay) {
+    setCurrentLanguage(0);
+    testing_support::TempDir temp;
+    testing_support::ScopedEnv env;
+    env.set("TMPDIR", temp.path());
+    TestHttpServer server;
+    ASSERT_TRUE(server.ok());
+    const std::string body(3u << 20, 's');
+    for (const bool announced : {true, false}) {
+        // A mebibyte at once, then 16 KiB every 20 ms until the test lets the rest go.
+        HttpAnswer slow;
+        slow.body = body;
+        slow.stallAfter = 1 << 20;
+        slow.dripMs = 20;
+        slow.dripBytes = 16384;
+        slow.noLength = !announced;
+        slow.release = std::make_shared<std::atomic<bool>>(false);
+        server.answer("/setup-0.3", slow);
+        App app;
+        app.screen = Screen::game;  // a city is open: the finished download waits
+        app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+        app.latestUpdate = UpdateInfo{"0.3", "2026-11-02", sha256OfString(body), "setup-0.3"};
+        startUpdateDownloadFrom(app, server.url("/manifest.json"));
+        ASSERT_TRUE(app.updateJob);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (app.updateJob->receivedBytes.load() < (1u << 20) && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::string first = updateDownloadText(app);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const std::string later = updateDownloadText(app);
+        std::printf("status line, %s: \"%s\", then \"%s\"\n", announced ? "length sent" : "no length",
+                    first.c_str(), later.c_str());
+        const std::string prefix = "Downloading the update... ";
+        for (const std::string& line : {first, later}) {
+            ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+            const double mb = std::atof(line.c_str() + prefix.size());
+            EXPECT_GE(mb, 1.0) << line;
+            EXPECT_LT(mb, 3.0) << line;
+            if (announced) {
+                EXPECT_EQ(line.substr(line.size() - 10), " of 3.0 MB") << line;
+            } else {
+                EXPECT_EQ(line.find(" of "), std::string::npos) << line;
+                EXPECT_EQ(line.substr(line.size() - 3), " MB") << line;
+            }
+        }
+        EXPECT_GT(std::atof(later.c_str() + prefix.size()), std::atof(first.c_str() + prefix.size())) << later;
+        slow.release->store(true);
+        ASSERT_TRUE(pollUntilIdle(app));
+        EXPECT_EQ(app.pendingUpdatePath, updateDownloadPath()) << announced;
+        EXPECT_EQ(readText(updateDownloadPath()).size(), body.size());
+    }
 }
 
 TEST(UpdateApp, MismatchedDownloadIsNeverStarted) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "platform/sha256.h"
 #include "launcher/update.h"
@@ -53,6 +54,30 @@ TEST(WinInet, BodyOnlyWithStatus200AndFailuresByKind) {
     EXPECT_EQ(failure, HttpFailure::status);
     EXPECT_EQ(status, 404);
     EXPECT_TRUE(body.empty());
+
+    // The announced length comes before the body, and only from an answer that has one.
+    testing_support::HttpAnswer unannounced;
+    unannounced.body = big;
+    unannounced.noLength = true;
+    server.answer("/unannounced.bin", unannounced);
+    for (const bool announced : {true, false}) {
+        std::vector<uint64_t> lengths;
+        size_t before = 0;
+        HttpGetOptions told = options;
+        told.lengthSink = [&](uint64_t bytes) {
+            lengths.push_back(bytes);
+            before = body.size();
+        };
+        body.clear();
+        EXPECT_TRUE(httpGet(server.url(announced ? "/big.bin" : "/unannounced.bin"), told, collect)) << announced;
+        EXPECT_TRUE(body == big) << announced << " " << body.size();
+        if (announced) {
+            EXPECT_EQ(lengths, std::vector<uint64_t>{big.size()});
+            EXPECT_EQ(before, 0u);
+        } else {
+            EXPECT_TRUE(lengths.empty());
+        }
+    }
 
     // The sink stops the transfer.
     EXPECT_FALSE(httpGet(server.url("/big.bin"), options, [](const char*, size_t) { return false; }, &failure));
@@ -147,6 +172,11 @@ TEST(UpdateClient, CheckAndVerifiedDownloadOverWinInet) {
         job.expectedSha256 = c.expected;
         runUpdateJob(job);
         EXPECT_EQ(job.ok, c.ok) << c.name;
+        // The progress the player saw: every byte, of the length the server sent.
+        if (c.ok) {
+            EXPECT_EQ(job.receivedBytes.load(), payload.size()) << c.name;
+            EXPECT_EQ(job.expectedBytes.load(), payload.size()) << c.name;
+        }
         // Kept only when it matched; no partial file either way.
         EXPECT_TRUE(c.ok ? readWide(target) == payload : !exists(target)) << c.name;
         EXPECT_FALSE(exists(target + ".part")) << c.name;

@@ -6,17 +6,20 @@
 // files it carries and recording the release, and installing nothing, with the damaged-setup
 // page, when one carried byte is damaged or the file is cut short; and the whole update
 // hand-over, from the test game's launcher to the installed files, in a Wine prefix and on an X
-// display of the test's own.
+// display of the test's own: after a cancelled setup and after a damaged one the update stays
+// offered, and a download that finishes while a city is open waits until the player leaves it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/installed_release.h"
@@ -269,62 +272,205 @@ TEST_F(WineSetup, ADamagedOrCutShortCarryingSetupShowsTheDamagedSetupPageAndInst
     }
 }
 
-// The whole update hand-over under Wine. A prefix of the test's own: the setup program installs
-// into its user's folder, and ending that prefix's Wine server ends the setup program too.
-TEST(WineUpdateHandOver, TheLauncherDownloadsTheCarryingSetupWhichInstallsTheGame) {
-    ASSERT_TRUE(fs::exists(VELLMORA_WINDOWS_HANDOVER_GAME)) << "run scripts/build-windows.sh --tests first";
-    ASSERT_TRUE(fs::exists(testing_support::kXdotool)) << "xdotool is needed (scripts/install-deps.sh)";
-    TempDir scratch;
-    const std::string prefix = scratch.file("wine");
-    const auto stopPrefix = [&] {
-        testing_support::runProgram({VELLMORA_WINESERVER, "-k"}, {"WINEPREFIX=" + prefix}, {}, 60);
-    };
-    struct StopAtEnd {
-        std::function<void()> stop;
-        ~StopAtEnd() { stop(); }
-    } stopAtEnd{stopPrefix};
-    // Made without a display; then its start-up processes are waited for, as the test run does
-    // for its own prefixes.
-    const RunResult boot = testing_support::runProgram({VELLMORA_WINE, "wineboot", "-i"},
-                                                       {"WINEPREFIX=" + prefix, "WINEDEBUG=-all"},
-                                                       {"DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}, 240);
-    ASSERT_EQ(boot.exitCode, 0) << boot.err;
-    testing_support::runProgram({VELLMORA_WINESERVER, "-w"}, {"WINEPREFIX=" + prefix}, {}, 120);
+// The whole update hand-over under Wine, in a prefix of the test's own: the setup program
+// installs into its user's folder, and ending that prefix's Wine server ends the setup program
+// too. The earlier release is the test game, installed with its two libraries in a folder of
+// the prefix; the release served is the package with the test game as its program (so that the
+// installed game checks the same server), carried by the package's setup program.
+class WineUpdateHandOver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(VELLMORA_WINDOWS_HANDOVER_GAME)) << "run scripts/build-windows.sh --tests first";
+        ASSERT_TRUE(fs::exists(testing_support::kXdotool)) << "xdotool is needed (scripts/install-deps.sh)";
+        prefix = scratch.file("wine");
+        // Made without a display; then its start-up processes are waited for, as the test run
+        // does for its own prefixes.
+        const RunResult boot = testing_support::runProgram({VELLMORA_WINE, "wineboot", "-i"},
+                                                           {"WINEPREFIX=" + prefix, "WINEDEBUG=-all"},
+                                                           {"DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"}, 240);
+        ASSERT_EQ(boot.exitCode, 0) << boot.err;
+        testing_support::runProgram({VELLMORA_WINESERVER, "-w"}, {"WINEPREFIX=" + prefix}, {}, 120);
 
-    const std::vector<unsigned char> setupBytes = packageBytes("Vellmora-setup.exe");
-    std::unique_ptr<testing_support::TestHttpServer> server = testing_support::serveRelease(
-        VELLMORA_WINDOWS_HANDOVER_PORT, std::string(setupBytes.begin(), setupBytes.end()), 120);
-    ASSERT_TRUE(server) << "port " << VELLMORA_WINDOWS_HANDOVER_PORT << " stayed taken";
-    testing_support::PrivateDisplay display;
-    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+        for (const std::string& name : kPackageFiles) {
+            const std::string from = name == "Vellmora.exe" ? std::string(VELLMORA_WINDOWS_HANDOVER_GAME)
+                                                            : std::string(VELLMORA_WINDOWS_PACKAGE) + "/" + name;
+            fs::copy_file(from, release.file(name));
+        }
+        std::string error;
+        ASSERT_TRUE(writeCarryingProgram(std::string(VELLMORA_WINDOWS_PACKAGE) + "/Vellmora-setup.exe", release.path(),
+                                         kPackageFiles, release.file("Vellmora-setup.exe"), error))
+            << error;
+        const std::vector<unsigned char> bytes = testing_support::readFileBytes(release.file("Vellmora-setup.exe"));
+        setup.assign(bytes.begin(), bytes.end());
+        // The hand-over tests take turns on the port: wait for the others.
+        server = testing_support::serveRelease(VELLMORA_WINDOWS_HANDOVER_PORT, setup, 200);
+        ASSERT_TRUE(server) << "port " << VELLMORA_WINDOWS_HANDOVER_PORT << " stayed taken";
+        ASSERT_TRUE(display.start()) << "Xvfb did not start";
 
-    // The game of an earlier release, installed with its two libraries.
-    const std::string gameFolder = prefix + "/drive_c/Vellmora-0.2";
-    fs::create_directories(gameFolder);
-    fs::copy_file(VELLMORA_WINDOWS_HANDOVER_GAME, gameFolder + "/Vellmora.exe");
-    for (const char* dll : {"SDL2.dll", "SDL2_ttf.dll"}) {
-        fs::copy_file(std::string(VELLMORA_WINDOWS_PACKAGE) + "/" + dll, gameFolder + "/" + dll);
+        gameFolder = prefix + "/drive_c/Vellmora-0.2";
+        fs::create_directories(gameFolder);
+        fs::copy_file(VELLMORA_WINDOWS_HANDOVER_GAME, gameFolder + "/Vellmora.exe");
+        for (const char* dll : {"SDL2.dll", "SDL2_ttf.dll"}) {
+            fs::copy_file(std::string(VELLMORA_WINDOWS_PACKAGE) + "/" + dll, gameFolder + "/" + dll);
+        }
+        const std::string user = prefixUserFolder(prefix);
+        installed = user + "/AppData/Local/Programs/Vellmora";
+        downloaded = user + "/Temp/Vellmora-setup-update.exe";
     }
-    const auto started = std::chrono::steady_clock::now();
-    std::vector<std::string> env = {"DISPLAY=" + display.name, "ZR_SETUP_PAGE=3", "ZR_LANG=en"};
-    std::vector<std::string> unset;
-    wineEnvironment(env, prefix, unset);
-    testing_support::BackgroundProgram game;
-    ASSERT_TRUE(game.start({VELLMORA_WINE, gameFolder + "/Vellmora.exe"}, env, unset));
+    void TearDown() override {
+        if (!prefix.empty()) testing_support::runProgram({VELLMORA_WINESERVER, "-k"}, {"WINEPREFIX=" + prefix}, {}, 60);
+    }
 
-    testing_support::WindowGeometry window;
-    ASSERT_TRUE(testing_support::findWindow(display.name, "^Vellmora$", 120, window)) << game.err();
-    ASSERT_TRUE(testing_support::clickUpdateUntilDownloaded(display.name, window, *server, 120)) << game.err();
+    std::vector<std::string> gameEnvironment(std::vector<std::string> env, std::vector<std::string>& unset) const {
+        env.push_back("DISPLAY=" + display.name);
+        env.push_back("ZR_LANG=en");
+        wineEnvironment(env, prefix, unset);
+        return env;
+    }
+    void startGame(testing_support::BackgroundProgram& game, testing_support::WindowGeometry& window,
+                   const std::vector<std::string>& extra) {
+        std::vector<std::string> unset;
+        const std::vector<std::string> env = gameEnvironment(extra, unset);
+        ASSERT_TRUE(game.start({VELLMORA_WINE, gameFolder + "/Vellmora.exe"}, env, unset));
+        ASSERT_TRUE(testing_support::findWindow(display.name, "^Vellmora$", 120, window)) << game.err();
+    }
+    // The game quits by itself once it has started the verified download, and the setup
+    // program's window opens; prints the time from the download's last byte to the setup's start.
+    void expectHandOver(testing_support::BackgroundProgram& game, const char* what,
+                        testing_support::WindowGeometry& setupWindow) {
+        ASSERT_TRUE(testing_support::waitForFile(downloaded, 60)) << game.err();
+        EXPECT_EQ(game.wait(60), 0) << game.err();
+        ASSERT_TRUE(testing_support::findWindow(display.name, testing_support::kSetupWindowName, 60, setupWindow));
+        noteSetupStart(setupWindow);
+        std::printf("hand-over, Wine, %s: %.3f s from the download's last byte to the setup's start\n", what,
+                    setupStartedAt - testing_support::fileWriteTime(downloaded));
+    }
+    void noteSetupStart(const testing_support::WindowGeometry& setupWindow) {
+        setupStartedAt = testing_support::processStartTime(testing_support::windowProcess(display.name, setupWindow.id));
+        EXPECT_GT(setupStartedAt, 0);
+    }
+    void expectInstalled(const char* what) {
+        const std::vector<std::string> differing =
+            testing_support::waitForInstall(installed, release.path(), kPackageFiles, 120);
+        EXPECT_TRUE(differing.empty()) << differing.size() << " files differ, the first " << differing.front();
+        double last = 0;
+        for (const std::string& name : kPackageFiles) {
+            last = std::max(last, testing_support::fileWriteTime(installed + "/" + name));
+        }
+        std::printf("hand-over, Wine, %s: %.3f s from the setup's start to the installed files\n", what,
+                    last - setupStartedAt);
+        EXPECT_TRUE(testing_support::readFileBytes(downloaded) == std::vector<unsigned char>(setup.begin(), setup.end()));
+    }
+    // What a game says on its launcher in a screenshot taken once its check has long ended.
+    testing_support::UpdateLineColour launcherLine(const std::string& program) {
+        const std::string shot = scratch.file("launcher.bmp");
+        fs::remove(shot);
+        std::vector<std::string> unset;
+        const std::vector<std::string> env = gameEnvironment({"ZR_SHOT=" + shot, "ZR_FRAMES=150"}, unset);
+        const RunResult run = testing_support::runProgram({VELLMORA_WINE, program}, env, unset, 120);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return testing_support::updateLineColour(testing_support::readBmp(shot));
+    }
+
+    TempDir scratch, release;
+    std::string prefix, setup, gameFolder, installed, downloaded;
+    std::unique_ptr<testing_support::TestHttpServer> server;
+    testing_support::PrivateDisplay display;
+    double setupStartedAt = 0;
+};
+
+// The player cancels the setup that the first hand-over started; the next start of the game,
+// with the verified download still in the temporary folder, offers the update again, and its
+// hand-over installs the release; the installed game has the latest version.
+TEST_F(WineUpdateHandOver, ACancelledSetupLeavesTheUpdateOfferedAndTheNextHandOverInstalls) {
+    using namespace testing_support;
+    {
+        BackgroundProgram game;
+        WindowGeometry window;
+        startGame(game, window, {});
+        ASSERT_TRUE(clickUpdateUntilDownloaded(display.name, window, *server, 120)) << game.err();
+        WindowGeometry setupWindow;
+        expectHandOver(game, "from the launcher", setupWindow);
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // its first frames
+        clickSetupCancel(display.name, setupWindow);
+        EXPECT_TRUE(waitForNoWindow(display.name, kSetupWindowName, 30)) << "Cancel did not end the setup";
+        EXPECT_FALSE(fs::exists(installed));
+    }
+    ASSERT_TRUE(fs::exists(downloaded));
+    {
+        BackgroundProgram game;
+        WindowGeometry window;
+        const size_t manifests = requestsFor(*server, "/manifest.json");
+        startGame(game, window, {"ZR_SETUP_PAGE=3"});
+        // Offered again: Update downloads the setup once more.
+        ASSERT_TRUE(clickUpdateUntilDownloaded(display.name, window, *server, 120, manifests, 1)) << game.err();
+        WindowGeometry setupWindow;
+        expectHandOver(game, "again after a cancel", setupWindow);
+        expectInstalled("again after a cancel");
+    }
+    EXPECT_EQ(setupRequests(*server), 2u);
+
+    // The setup program recorded the release it installed (the digest of its own file, the one
+    // the manifest names), and the installed game compares the manifest with that record.
+    std::string recorded;
+    for (int i = 0; i < 100 && !readInstalledRelease(installed, recorded); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(recorded, sha256OfString(setup));
+    EXPECT_EQ(launcherLine(installed + "/Vellmora.exe"), UpdateLineColour::good)
+        << "not \"You have the latest version.\"";
+}
+
+// A setup program whose carried set is damaged ends on its failed page and installs nothing;
+// the game offers the update again.
+TEST_F(WineUpdateHandOver, AFailedSetupLeavesTheUpdateOffered) {
+    using namespace testing_support;
+    CarriedSet set;
+    ASSERT_EQ(readCarriedSet(release.file("Vellmora-setup.exe"), set), CarriedSetRead::found);
+    const std::string damaged = damagedCarriedSet(setup, static_cast<size_t>(set.programSize));
+    serveSetup(*server, damaged);
+    {
+        BackgroundProgram game;
+        WindowGeometry window;
+        startGame(game, window, {"ZR_SETUP_PAGE=3"});
+        ASSERT_TRUE(clickUpdateUntilDownloaded(display.name, window, *server, 120)) << game.err();
+        WindowGeometry setupWindow;
+        expectHandOver(game, "a damaged release", setupWindow);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_FALSE(fs::exists(installed));
+    }
+    ASSERT_TRUE(readFileBytes(downloaded) == std::vector<unsigned char>(damaged.begin(), damaged.end()));
+    EXPECT_EQ(launcherLine(gameFolder + "/Vellmora.exe"), UpdateLineColour::accent) << "the update is not offered";
+}
+
+// The download finishes while the player builds a new city: the game goes on until the player
+// leaves the city for the title, and only then hands over.
+TEST_F(WineUpdateHandOver, ADownloadFinishingInACityWaitsUntilThePlayerLeavesIt) {
+    using namespace testing_support;
+    auto gate = std::make_shared<std::atomic<bool>>(false);
+    serveSetup(*server, setup, gate);
+    BackgroundProgram game;
+    WindowGeometry window;
+    startGame(game, window, {"ZR_SETUP_PAGE=3"});
+    ASSERT_TRUE(clickUpdateUntilDownloaded(display.name, window, *server, 120)) << game.err();
+    openNewCity(display.name, window);
+    EXPECT_FALSE(fs::exists(downloaded));
+
+    gate->store(true);
+    ASSERT_TRUE(waitForFile(downloaded, 60)) << game.err();
+    EXPECT_EQ(game.wait(5), -1) << "the game ended with the city open: " << game.err();
+    WindowGeometry early;
+    EXPECT_FALSE(findWindow(display.name, kSetupWindowName, 0, early));
+
+    const double leftAt = quitCityToTitle(display.name, window);
     EXPECT_EQ(game.wait(60), 0) << game.err();
-
-    const std::string user = prefixUserFolder(prefix);
-    const std::vector<std::string> differing =
-        testing_support::waitForInstall(user + "/AppData/Local/Programs/Vellmora", VELLMORA_WINDOWS_PACKAGE, kPackageFiles, 120);
-    EXPECT_TRUE(differing.empty()) << differing.size() << " files differ, the first " << differing.front();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("update hand-over, Wine: %.1f s from the game's start to the installed files\n", seconds);
-    EXPECT_TRUE(testing_support::readFileBytes(user + "/Temp/Vellmora-setup-update.exe") == setupBytes);
-    EXPECT_EQ(testing_support::requestsFor(*server, "/" + std::string(testing_support::kHandOverSetupFile)), 1u);
+    WindowGeometry setupWindow;
+    ASSERT_TRUE(findWindow(display.name, kSetupWindowName, 60, setupWindow));
+    noteSetupStart(setupWindow);
+    std::printf("hand-over, Wine, leaving the city: %.3f s from the download's last byte to the setup's start, "
+                "%.3f s of them after the player left\n",
+                setupStartedAt - fileWriteTime(downloaded), setupStartedAt - leftAt);
+    expectInstalled("after Quit to title");
 }
 
 }  // namespace
