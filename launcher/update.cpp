@@ -84,10 +84,9 @@ const char* updateDownloadFileName() {
 }
 
 std::string updateDownloadPath() {
+    // No folder: no download at all, rather than one into the current drive's root.
     const std::string folder = privateTemporaryFolder();
-#ifndef _WIN32
     if (folder.empty()) return std::string();
-#endif
     return folder + nativePathSeparator() + updateDownloadFileName();
 }
 
