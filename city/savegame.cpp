@@ -9,7 +9,6 @@
 // index, a division or a conversion; only a file that passes all checks replaces the city,
 // which is otherwise left exactly as it was.
 #include "city/city.h"
-#include "city/file_access.h"
 #include "platform/regular_file.h"
 
 #include <cmath>
@@ -375,7 +374,7 @@ bool City::save(const std::string& path) const {
         if (!parse(reader, check)) return false;
     }
 
-    return city_files::replaceFileContents(path, w.bytes.data(), w.bytes.size(), false);
+    return replaceFileContents(path, w.bytes.data(), w.bytes.size(), false);
 }
 
 bool City::load(const std::string& path) {

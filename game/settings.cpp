@@ -1,6 +1,5 @@
 #include "game/settings.h"
 
-#include "city/file_access.h"
 #include "platform/regular_file.h"
 
 #include <climits>
@@ -82,7 +81,7 @@ bool saveSettings(const Settings& s, const std::string& path) {
     // Through a temporary file of this save's own, moved over the real file once complete, so a
     // crash, a full disk or another game saving at the same moment never leaves a truncated
     // settings file behind. Text mode: the platform's line ends.
-    return city_files::replaceFileContents(path, text, static_cast<size_t>(length), true);
+    return replaceFileContents(path, text, static_cast<size_t>(length), true);
 }
 
 void resolutionSize(const Settings& settings, int& width, int& height) {

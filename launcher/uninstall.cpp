@@ -5,6 +5,7 @@
 #include "platform/launch.h"
 #include "platform/temp_folder.h"
 #include "platform/user_folders.h"
+#include "platform/utf16.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -79,7 +80,7 @@ bool isProtectedFolder(const std::string& installFolder, const std::string& pref
 // Writes the script to a file that did not exist before; nothing is left behind on failure.
 bool writeScriptFile(const std::string& path, const std::string& text, bool exclusive) {
     removeFile(path);
-    std::FILE* file = exclusive ? createNewFile(path) : openFile(path, "wb");
+    std::FILE* file = exclusive ? createNewFile(path, kPrivateNewFile) : openFile(path, "wb");
     if (!file) {
         removeFile(path);
         return false;
@@ -209,21 +210,13 @@ UninstallRefusal uninstallGame(App& app) {
     if (isProtectedFolder(installFolder, app.prefDir)) return UninstallRefusal::protectedFolder;
 #ifdef _WIN32
     const std::string folder = toWindowsPath(app.exeDir);
-    std::string desktop, startMenu;
-    const wchar_t* profile = _wgetenv(L"USERPROFILE");
-    const wchar_t* roaming = _wgetenv(L"APPDATA");
-    const auto utf8 = [](const wchar_t* text) {
-        const int count = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-        std::string out(count > 1 ? static_cast<size_t>(count) : 0, '\0');
-        if (count > 1) {
-            WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], count, nullptr, nullptr);
-            out.resize(static_cast<size_t>(count - 1));
-        }
-        return out;
-    };
-    if (profile) desktop = toWindowsPath(utf8(profile) + "/Desktop/Vellmora.lnk");
-    if (roaming) startMenu = toWindowsPath(utf8(roaming) + "/Microsoft/Windows/Start Menu/Programs/Vellmora.lnk");
-    const std::string script = windowsUninstallScript(folder, profile ? &desktop : nullptr, roaming ? &startMenu : nullptr);
+    // A variable that is set but not valid UTF-16 names no folder: its shortcut line is left out.
+    std::string profile, roaming, desktop, startMenu;
+    const bool hasProfile = narrowUtf16(_wgetenv(L"USERPROFILE"), profile);
+    const bool hasRoaming = narrowUtf16(_wgetenv(L"APPDATA"), roaming);
+    if (hasProfile) desktop = toWindowsPath(profile + "/Desktop/Vellmora.lnk");
+    if (hasRoaming) startMenu = toWindowsPath(roaming + "/Microsoft/Windows/Start Menu/Programs/Vellmora.lnk");
+    const std::string script = windowsUninstallScript(folder, hasProfile ? &desktop : nullptr, hasRoaming ? &startMenu : nullptr);
     if (script.empty()) return UninstallRefusal::scriptNotWritten;
     const std::string temp = temporaryFolder();
     if (temp.empty()) return UninstallRefusal::scriptNotWritten;

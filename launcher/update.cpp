@@ -288,7 +288,7 @@ bool fetchUrl(const std::string& url, std::string* text, const std::string& file
     const std::string partPath = file + ".part";
     if (!file.empty()) {
         removeFile(partPath);
-        out = createNewFile(partPath);
+        out = createNewFile(partPath, kPrivateNewFile);
         if (!out) return false;
     }
     uint64_t written = 0;

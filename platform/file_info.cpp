@@ -15,7 +15,8 @@
 
 bool queryFileInfo(const std::string& path, FileInfo& info) {
     struct _stat64 status {};
-    if (_wstat64(widenUtf8(path).c_str(), &status) != 0) return false;
+    std::wstring wide;
+    if (!widenPath(path, wide) || _wstat64(wide.c_str(), &status) != 0) return false;
     info.size = static_cast<int64_t>(status.st_size);
     info.modified = static_cast<int64_t>(status.st_mtime);
     info.regular = (status.st_mode & _S_IFMT) == _S_IFREG;

@@ -6,12 +6,15 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -27,7 +30,12 @@ std::string absolutePath(const std::string& path) {
 #ifdef _WIN32
 
 std::FILE* openFile(const std::string& path, const char* mode) {
-    return _wfopen(widenUtf8(path).c_str(), widenUtf8(mode).c_str());
+    std::wstring widePath, wideMode;
+    if (!widenPath(path, widePath) || !widenUtf8(mode, wideMode)) {
+        errno = EINVAL;  // never another file than the one named
+        return nullptr;
+    }
+    return _wfopen(widePath.c_str(), wideMode.c_str());
 }
 
 bool syncFile(std::FILE* file) {
@@ -35,11 +43,40 @@ bool syncFile(std::FILE* file) {
     return _commit(_fileno(file)) == 0;
 }
 
-bool replaceFile(const std::string& from, const std::string& to) {
-    return MoveFileExW(widenUtf8(from).c_str(), widenUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+std::FILE* createNewFile(const std::string& path, const NewFileOptions& options, bool* taken) {
+    if (taken) *taken = false;
+    std::wstring wide;
+    if (!widenPath(path, wide)) return nullptr;
+    HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (taken) *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | (options.text ? _O_TEXT : _O_BINARY));
+    if (fd == -1) {
+        CloseHandle(handle);
+        DeleteFileW(wide.c_str());
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, options.text ? "w" : "wb");
+    if (!file) {
+        _close(fd);  // closes the handle too
+        DeleteFileW(wide.c_str());
+    }
+    return file;
 }
 
-void removeFile(const std::string& path) { DeleteFileW(widenUtf8(path).c_str()); }
+bool replaceFile(const std::string& from, const std::string& to) {
+    std::wstring wideFrom, wideTo;
+    if (!widenPath(from, wideFrom) || !widenPath(to, wideTo)) return false;
+    return MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void removeFile(const std::string& path) {
+    std::wstring wide;
+    if (widenPath(path, wide)) DeleteFileW(wide.c_str());
+}
 
 namespace {
 
@@ -50,7 +87,8 @@ std::string systemMessage(DWORD code) {
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = length > 0 ? narrowUtf16(buffer) : std::string();
+    std::string text;
+    if (length == 0 || !narrowUtf16(buffer, text)) text.clear();
     if (buffer) LocalFree(buffer);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
@@ -104,7 +142,11 @@ PathRoot pathRoot(const std::wstring& path) {
 }  // namespace
 
 bool createFolderTree(const std::string& path, std::string& errorText) {
-    std::wstring wide = widenUtf8(path);
+    std::wstring wide;
+    if (!widenPath(path, wide)) {
+        errorText = failureText(ERROR_INVALID_NAME);
+        return false;
+    }
     for (wchar_t& c : wide) {
         if (c == L'/') c = L'\\';
     }
@@ -126,7 +168,8 @@ bool createFolderTree(const std::string& path, std::string& errorText) {
         std::wstring rootName = full.substr(0, root.length);
         while (!rootName.empty() && isSlash(rootName.back())) rootName.pop_back();
         const std::wstring rootFolder = rootName + L"\\";
-        const std::string name = narrowUtf16(rootName.c_str());
+        std::string name;
+        narrowUtf16(rootName.c_str(), name);  // came from a path that was UTF-8
         DWORD code = ERROR_SUCCESS;
         if (root.drive && GetDriveTypeW(rootFolder.c_str()) == DRIVE_NO_ROOT_DIR) {
             code = ERROR_INVALID_DRIVE;
@@ -182,6 +225,22 @@ std::FILE* openFile(const std::string& path, const char* mode) { return std::fop
 bool syncFile(std::FILE* file) {
     if (std::fflush(file) != 0) return false;
     return fsync(fileno(file)) == 0;
+}
+
+std::FILE* createNewFile(const std::string& path, const NewFileOptions& options, bool* taken) {
+    if (taken) *taken = false;
+    // O_EXCL also refuses a link at the name, dangling or not.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, options.ownerOnly ? 0600 : 0666);
+    if (fd < 0) {
+        if (taken) *taken = errno == EEXIST;
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(path.c_str());
+    }
+    return file;
 }
 
 bool replaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }

@@ -9,6 +9,20 @@
 // fopen with a UTF-8 path (Windows converts it to the wide form so non-ASCII folder names work).
 std::FILE* openFile(const std::string& path, const char* mode);
 
+// How createNewFile makes its file.
+struct NewFileOptions {
+    bool ownerOnly = false;  // elsewhere than Windows readable and writable by its owner only
+    bool text = false;       // a text-mode stream: carriage return and line feed on Windows
+};
+// A file the game starts later, or one only this user may read: owner only, binary.
+constexpr NewFileOptions kPrivateNewFile{true, false};
+
+// Creates a new file for writing only when nothing exists at `path` yet, a link included; on
+// Windows no other handle may open it while it is written. Null on failure, with *taken (when
+// asked for) telling whether something already held the name; nothing is left at `path` then.
+std::FILE* createNewFile(const std::string& path, const NewFileOptions& options = NewFileOptions(),
+                         bool* taken = nullptr);
+
 // Flushes the stream and asks the system to put its data on disk. True on success.
 bool syncFile(std::FILE* file);
 

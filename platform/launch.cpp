@@ -30,8 +30,9 @@ namespace {
 // in any language) reach the shell intact from our UTF-8 paths. An empty folder leaves the
 // started program in ours.
 bool shellExecuteOpen(const std::string& path, bool hidden, const std::string& folder) {
-    const std::wstring directory = widenUtf8(folder);
-    const HINSTANCE result = ShellExecuteW(nullptr, L"open", widenUtf8(path).c_str(), nullptr,
+    std::wstring widePath, directory;
+    if (!widenPath(path, widePath) || (!folder.empty() && !widenPath(folder, directory))) return false;
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", widePath.c_str(), nullptr,
                                            directory.empty() ? nullptr : directory.c_str(),
                                            hidden ? SW_HIDE : SW_SHOWNORMAL);
     return reinterpret_cast<INT_PTR>(result) > 32;

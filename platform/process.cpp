@@ -61,9 +61,12 @@ namespace {
 bool createProcess(const std::string& path, const std::vector<std::string>& arguments,
                    const std::string& workingFolder, bool hideWindow, PROCESS_INFORMATION& info) {
     const std::string program = absolutePath(path);
-    const std::wstring application = widenUtf8(program);
-    std::wstring commandLine = widenUtf8(windowsCommandLine(program, arguments));
-    const std::wstring folder = widenUtf8(absolutePath(workingFolder));
+    std::wstring application, commandLine, folder;
+    if (!widenPath(program, application) || !widenUtf8(windowsCommandLine(program, arguments), commandLine) ||
+        (!workingFolder.empty() && !widenPath(absolutePath(workingFolder), folder))) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     DWORD flags = CREATE_UNICODE_ENVIRONMENT;

@@ -17,7 +17,10 @@ std::string runningProgramPath() {
         std::vector<wchar_t> buffer(size);
         const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), size);
         if (length == 0) return std::string();
-        if (length < size) return narrowUtf16(buffer.data());
+        if (length < size) {
+            std::string path;
+            return narrowUtf16(buffer.data(), path) ? path : std::string();
+        }
     }
     return std::string();
 }

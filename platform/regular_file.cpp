@@ -1,11 +1,19 @@
 // The bounded reader: the wide API on Windows, the byte paths of POSIX elsewhere.
 #include "platform/regular_file.h"
 
+#include "platform/files.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+
+#include "platform/utf16.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -19,7 +27,35 @@ namespace {
 // being written, or one of the system's files that report no size).
 constexpr size_t kGrowthBytes = size_t(64) << 10;
 
+// Windows' widenPath refuses the same paths.
 bool usablePath(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
+
+// Names tried before a save gives up; each is taken only by a leftover of a crashed save or,
+// in a vanishingly rare draw, by another writer's file of the same moment.
+constexpr int kTemporaryNameAttempts = 64;
+
+uint64_t processId() {
+#ifdef _WIN32
+    return GetCurrentProcessId();
+#else
+    return static_cast<uint64_t>(getpid());
+#endif
+}
+
+// "<target>.<8 hex digits>.tmp": the process, a count of this process's saves and the clock
+// mixed together, so two games (or two threads) saving at once draw different names.
+std::string temporaryName(const std::string& target) {
+    static std::atomic<uint64_t> counter{0};
+    uint64_t x = processId() * 0x9E3779B97F4A7C15ull;
+    x ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    x += counter.fetch_add(1, std::memory_order_relaxed) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(x & 0xFFFFFFFFu));
+    return target + "." + digits + ".tmp";
+}
 
 // The first buffer size: one byte past the size the file reports, so that the read which finds
 // its end needs no second buffer; never more than the limit.
@@ -34,26 +70,13 @@ void growBuffer(std::vector<uint8_t>& out, size_t got, size_t limit) {
     out.resize(limit - got < more ? limit : got + more);
 }
 
-#ifdef _WIN32
-// UTF-8 to UTF-16; false for malformed UTF-8 (never guessed into another file name).
-bool widen(const std::string& path, std::wstring& out) {
-    if (!usablePath(path) || path.size() > 32767) return false;
-    const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                                      nullptr, 0);
-    if (n <= 0) return false;
-    out.assign(static_cast<size_t>(n), L'\0');
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), &out[0],
-                               n) == n;
-}
-#endif
-
 }  // namespace
 
 bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& out) {
     out.clear();
 #ifdef _WIN32
     std::wstring wide;
-    if (!widen(path, wide)) return false;
+    if (!widenPath(path, wide)) return false;
     // Shared for deleting too, so that a save renaming its new file over this one while it is
     // read is not refused. No folder opens without backup semantics; a pipe is never waited
     // for, and it, a console or another device is no disk file.
@@ -116,4 +139,24 @@ bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>
     close(fd);
     return ok;
 #endif
+}
+
+bool replaceFileContents(const std::string& target, const void* data, size_t size, bool text) {
+    if (!usablePath(target)) return false;
+    // Beside the target, so that the rename stays on one file system.
+    std::string temporary;
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && !file; ++attempt) {
+        temporary = temporaryName(target);
+        bool taken = false;
+        file = createNewFile(temporary, NewFileOptions{false, text}, &taken);
+        if (!file && !taken) return false;
+    }
+    if (!file) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    ok = ok && syncFile(file);
+    ok = (std::fclose(file) == 0) && ok;
+    ok = ok && replaceFile(temporary, target);
+    if (!ok) removeFile(temporary);
+    return ok;
 }

@@ -1,7 +1,7 @@
-// Reading a bounded regular file by UTF-8 path without ever waiting on it: the one reader of
-// every file the game takes from the disk whole (the settings, the saved game, the music). On
-// Windows the narrow C runtime functions take the ANSI code page, not UTF-8, so the path goes
-// through the wide API there.
+// Whole files by UTF-8 path: the one bounded reader of every file the game takes from the disk
+// whole (the settings, the saved game, the music), which never waits on what it opens, and the
+// one writer that replaces a file whole (the settings, the saved game). On Windows the narrow C
+// runtime functions take the ANSI code page, not UTF-8, so paths go through the wide API there.
 #pragma once
 
 #include <cstddef>
@@ -18,3 +18,11 @@
 // then holds nothing of use. A caller that must tell a file longer than its bound asks for one
 // byte more than it takes.
 bool readRegularFile(const std::string& path, size_t limit, std::vector<uint8_t>& out);
+
+// Replaces the file at `target` with `size` bytes. They go to a new file beside the target,
+// under a name no other writer uses at the same time ("<target>.<8 hex digits>.tmp", created
+// exclusively), which is flushed to the disk, closed and then renamed over the target: a
+// reader sees the old file or the new one, whole, and of two writers the last rename wins.
+// `text` writes through a text-mode stream (carriage return and line feed on Windows). False
+// when any step fails; the temporary file is then removed and the target left as it was.
+bool replaceFileContents(const std::string& target, const void* data, size_t size, bool text);

@@ -17,52 +17,6 @@
 #include <windows.h>
 #endif
 
-std::u16string utf8ToUtf16(const std::string& text) {
-    std::u16string out;
-    out.reserve(text.size());
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        const uint8_t lead = static_cast<uint8_t>(text[i]);
-        uint32_t value = 0xFFFD;
-        size_t length = 1;
-        size_t need = 0;
-        uint32_t minimum = 0;
-        if (lead < 0x80) {
-            value = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            need = 1, value = lead & 0x1Fu, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            need = 2, value = lead & 0x0Fu, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            need = 3, value = lead & 0x07u, minimum = 0x10000;
-        } else {
-            need = 0, value = 0xFFFD;  // a stray continuation byte or an invalid lead
-        }
-        if (need > 0) {
-            size_t k = 1;
-            for (; k <= need && i + k < n; ++k) {
-                const uint8_t next = static_cast<uint8_t>(text[i + k]);
-                if ((next & 0xC0) != 0x80) break;
-                value = (value << 6) | (next & 0x3Fu);
-            }
-            length = k;
-            if (k != need + 1 || value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-                value = 0xFFFD;  // cut short, overlong, out of range or a surrogate
-            }
-        }
-        if (value >= 0x10000) {
-            value -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (value >> 10));
-            out += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(value);
-        }
-        i += length;
-    }
-    return out;
-}
-
 std::string base64Encode(const uint8_t* bytes, size_t count) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -128,7 +82,8 @@ std::string shortcutScript(const std::string& linkPath, const std::string& targe
 }
 
 std::string powerShellEncodedCommand(const std::string& script) {
-    const std::u16string units = utf8ToUtf16(script);
+    std::u16string units;
+    if (!utf8ToUtf16(script, units)) return std::string();
     std::vector<uint8_t> bytes;
     bytes.reserve(units.size() * 2);
     for (const char16_t unit : units) {
@@ -220,11 +175,14 @@ std::string powerShellPath() {
     wchar_t system[MAX_PATH];
     const UINT length = GetSystemDirectoryW(system, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return std::string();
-    return narrowUtf16(system) + "\\WindowsPowerShell\\v1.0\\powershell.exe";
+    std::string folder;
+    if (!narrowUtf16(system, folder)) return std::string();
+    return folder + "\\WindowsPowerShell\\v1.0\\powershell.exe";
 }
 
 bool linkExists(const std::string& linkPath) {
-    return GetFileAttributesW(widenUtf8(linkPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::wstring wide;
+    return widenPath(linkPath, wide) && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 }  // namespace
 
@@ -238,9 +196,11 @@ void startShortcutFile(ShortcutJob& job, const std::string& linkPath, const std:
     if (program.empty()) return;
     const std::string script =
         shortcutScript(nativePath(linkPath), nativePath(targetPath), nativePath(workingFolder), description);
+    const std::string encoded = powerShellEncodedCommand(script);
+    if (encoded.empty()) return;  // a path that is not UTF-8 names no file: no shortcut
     const std::vector<std::string> arguments = {"-NoProfile", "-NonInteractive", "-ExecutionPolicy", "Bypass",
                                                 "-WindowStyle", "Hidden",        "-EncodedCommand",
-                                                powerShellEncodedCommand(script)};
+                                                encoded};
     startShortcutCommand(job, program, arguments, linkPath);
 }
 

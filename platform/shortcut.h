@@ -41,9 +41,6 @@ bool shortcutJobEnded(ShortcutJob& job);
 // Ends the job's command if it still runs; the shortcut then counts as not made.
 void stopShortcutJob(ShortcutJob& job);
 
-// UTF-8 to UTF-16 code units; a malformed sequence becomes U+FFFD.
-std::u16string utf8ToUtf16(const std::string& text);
-
 // Standard Base64 with '=' padding.
 std::string base64Encode(const uint8_t* bytes, size_t count);
 
@@ -55,7 +52,8 @@ std::string powerShellLiteral(const std::string& text);
 std::string shortcutScript(const std::string& linkPath, const std::string& targetPath, const std::string& workingFolder,
                            const std::string& description);
 
-// The value PowerShell takes after -EncodedCommand: Base64 of the script's UTF-16LE bytes.
+// The value PowerShell takes after -EncodedCommand: Base64 of the script's UTF-16LE bytes
+// (platform/utf16.h). Empty for a script that is not UTF-8: it is never run changed.
 std::string powerShellEncodedCommand(const std::string& script);
 
 // A desktop-entry string value: backslash, newline, tab and carriage return written as the

@@ -49,7 +49,10 @@ std::vector<std::string> systemFontFolders() {
     wchar_t known[MAX_PATH];
     if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_FONTS, nullptr, SHGFP_TYPE_CURRENT, known))) addFolder(folders, known);
     std::vector<std::string> out;
-    for (const std::wstring& folder : folders) out.push_back(narrowUtf16(folder.c_str()));
+    for (const std::wstring& folder : folders) {
+        std::string utf8;
+        if (narrowUtf16(folder.c_str(), utf8)) out.push_back(utf8);
+    }
     return out;
 }
 

@@ -44,7 +44,8 @@ bool isFolder(const std::wstring& path) {
 std::string temporaryFolder() {
     if (const wchar_t* value = _wgetenv(L"TEMP")) {
         const std::wstring folder = withoutTrailingSeparators(value);
-        if (isAbsolutePath(folder) && isFolder(folder)) return narrowUtf16(folder.c_str());
+        std::string utf8;
+        if (isAbsolutePath(folder) && isFolder(folder) && narrowUtf16(folder.c_str(), utf8)) return utf8;
     }
     // TEMP unset, empty, relative or not a folder: the system's own temporary folder. Never ".",
     // the current folder, which is often the install folder: a script written there would hold
@@ -53,23 +54,11 @@ std::string temporaryFolder() {
     const DWORD length = GetTempPathW(MAX_PATH + 1, buffer);
     if (length == 0 || length > MAX_PATH) return std::string();
     const std::wstring folder = withoutTrailingSeparators(std::wstring(buffer, length));
-    return isAbsolutePath(folder) ? narrowUtf16(folder.c_str()) : std::string();
+    std::string utf8;
+    return isAbsolutePath(folder) && narrowUtf16(folder.c_str(), utf8) ? utf8 : std::string();
 }
 
 std::string privateTemporaryFolder() { return temporaryFolder(); }
-
-std::FILE* createNewFile(const std::string& path) {
-    HANDLE handle = CreateFileW(widenUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
-    if (fd == -1) {
-        CloseHandle(handle);
-        return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, "wb");
-    if (!file) _close(fd);
-    return file;
-}
 
 #else
 
@@ -126,14 +115,6 @@ std::string privateTemporaryFolder() {
     gChosenBase = base;
     gChosenFolder = chosen;
     return chosen;
-}
-
-std::FILE* createNewFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) close(fd);
-    return file;
 }
 
 #endif

@@ -1,5 +1,5 @@
-// The temporary folder, a private folder inside it for files the game later starts, and
-// exclusive creation of new files there.
+// The temporary folder, and a private folder inside it for files the game later starts (made
+// with platform/files.h's createNewFile and kPrivateNewFile).
 #pragma once
 
 #include <cstdio>
@@ -24,7 +24,3 @@ std::string temporaryFolder();
 // check or uninstall find the same one. Empty when no such folder can be had.
 std::string privateTemporaryFolder();
 
-// Creates a new file for writing ("wb") only when nothing exists at `path` yet, a link
-// included; elsewhere than Windows it is readable and writable by its owner only. Null on
-// failure.
-std::FILE* createNewFile(const std::string& path);

@@ -67,9 +67,11 @@ std::string withoutTrailingSlashes(std::string path) {
 #ifdef _WIN32
 
 std::string environmentText(const char* name) {
-    const std::wstring wideName = widenUtf8(name);
-    const wchar_t* value = _wgetenv(wideName.c_str());
-    return value ? narrowUtf16(value) : std::string();
+    std::wstring wideName;
+    std::string value;
+    // A variable whose value is not valid UTF-16 counts as unset: it names no folder.
+    if (!widenUtf8(name, wideName) || !narrowUtf16(_wgetenv(wideName.c_str()), value)) return std::string();
+    return value;
 }
 
 std::string homeFolder() { return variableOrDot("USERPROFILE"); }

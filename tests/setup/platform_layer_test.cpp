@@ -266,11 +266,12 @@ TEST(ShortcutText, EncodedCommandIsBase64OfUtf16LittleEndian) {
     EXPECT_EQ(encoded.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
               std::string::npos);
 
-    EXPECT_EQ(utf8ToUtf16("a\xC3"), std::u16string(u"a\uFFFD"));            // cut short
-    EXPECT_EQ(utf8ToUtf16("\xC0\xAF"), std::u16string(u"\uFFFD"));          // overlong
-    EXPECT_EQ(utf8ToUtf16("\xED\xA0\x80z"), std::u16string(u"\uFFFDz"));    // a surrogate
-    EXPECT_EQ(utf8ToUtf16("\x80x"), std::u16string(u"\uFFFDx"));            // stray continuation
-    EXPECT_EQ(utf8ToUtf16("\xE6\xB8\xB8"), std::u16string(u"\u6E38"));
+    // A script that is not UTF-8 is refused whole, never run with its bytes guessed.
+    EXPECT_EQ(powerShellEncodedCommand("a\xC3"), "");          // cut short
+    EXPECT_EQ(powerShellEncodedCommand("\xC0\xAF"), "");        // overlong
+    EXPECT_EQ(powerShellEncodedCommand("\xED\xA0\x80z"), "");  // a surrogate
+    EXPECT_EQ(powerShellEncodedCommand("\x80x"), "");          // stray continuation
+    EXPECT_EQ(powerShellEncodedCommand("\xE6\xB8\xB8"), "OG4=");
 }
 
 TEST(ShortcutText, DesktopEntryExecRoundTripsAwkwardPaths) {

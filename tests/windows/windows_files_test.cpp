@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "city/city.h"
-#include "city/file_access.h"
+#include "platform/regular_file.h"
 #include "game/paths.h"
 #include "game/settings.h"
 #include "platform/file_info.h"
 #include "platform/files.h"
-#include "platform/regular_file.h"
 #include "tests/windows/windows_support.h"
 
 using namespace windows_testing;
@@ -80,9 +79,9 @@ TEST(WideFiles, NonAsciiPathsReachTheDiskUnderTheirOwnNames) {
 
         // The saved game's own file layer takes the same paths: a file replaced whole through
         // a temporary file of its own, raw or as text, and read back by the bounded reader.
-        ASSERT_TRUE(city_files::replaceFileContents(path, "city", 4, false));
+        ASSERT_TRUE(replaceFileContents(path, "city", 4, false));
         EXPECT_EQ(readWide(path), "city");
-        ASSERT_TRUE(city_files::replaceFileContents(path, "city 2\n", 7, true));
+        ASSERT_TRUE(replaceFileContents(path, "city 2\n", 7, true));
         EXPECT_EQ(readWide(path), "city 2\r\n");
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(readRegularFile(path, 64, bytes));
@@ -111,8 +110,8 @@ TEST(WideFiles, MissingAndInvalidPathsFail) {
     EXPECT_FALSE(readRegularFile("", 16, bytes));
     EXPECT_FALSE(readRegularFile(dir.file("missing"), 16, bytes));
     EXPECT_FALSE(readRegularFile(dir.path, 16, bytes));  // a folder
-    EXPECT_FALSE(city_files::replaceFileContents(dir.file("bad \xFF utf-8"), "x", 1, false));
-    EXPECT_FALSE(city_files::replaceFileContents(dir.file("no folder\\x.zrw"), "x", 1, false));
+    EXPECT_FALSE(replaceFileContents(dir.file("bad \xFF utf-8"), "x", 1, false));
+    EXPECT_FALSE(replaceFileContents(dir.file("no folder\\x.zrw"), "x", 1, false));
     EXPECT_TRUE(folderEntries(dir.path).empty());
     EXPECT_STREQ(gameProgramFileName(), "Vellmora.exe");
 }
