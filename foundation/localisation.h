@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "foundation/text_ids.h"
+// Many texts are printf formats, filled with formatText.
+#include "platform/text_format.h"
 
 // The value is both the column of textTable and the row of languageTable.
 enum class Language : uint8_t {
@@ -58,10 +60,3 @@ Language languageFromCode(const char* code);
 // The language of the operating system's first preferred locale (SDL), else English.
 Language systemLanguage();
 
-// snprintf into a fixed buffer that, when the text is cut, cuts it before a UTF-8 character
-// rather than inside one (a partial character would draw as a replacement glyph). Returns the
-// length written, without the terminator.
-#if defined(__GNUC__)
-__attribute__((format(printf, 3, 4)))
-#endif
-size_t formatText(char* out, size_t size, const char* format, ...);

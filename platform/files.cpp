@@ -19,6 +19,13 @@
 #include <filesystem>
 #include <system_error>
 
+std::string joinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    const char last = folder.back();
+    if (last == '/' || last == '\\') return folder + name;
+    return folder + "/" + name;
+}
+
 std::string absolutePath(const std::string& path) {
     if (path.empty()) return path;
     std::error_code ec;

@@ -38,6 +38,10 @@ bool replaceFile(const std::string& from, const std::string& to);
 // Elsewhere the text is strerror's.
 bool createFolderTree(const std::string& path, std::string& errorText);
 
+// folder + name with one '/' between them unless the folder is empty (the name alone) or
+// already ends in '/' or '\' (a plain concatenation).
+std::string joinPath(const std::string& folder, const std::string& name);
+
 // The path made absolute against the current folder (UTF-8); empty stays empty, and a path that
 // cannot be resolved is returned as it is.
 std::string absolutePath(const std::string& path);

@@ -1,5 +1,6 @@
 #include "platform/user_folders.h"
 
+#include "platform/files.h"
 #include "platform/temp_folder.h"
 #include "platform/utf16.h"
 
@@ -22,13 +23,6 @@
 
 namespace {
 
-std::string appendFolder(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    const char last = folder.back();
-    if (last == '/' || last == '\\') return folder + name;
-    return folder + "/" + name;
-}
-
 #ifdef _WIN32
 
 std::string variableOrDot(const char* name) {
@@ -47,12 +41,12 @@ std::string absoluteVariable(const char* name) {
 
 std::string configFolder() {
     std::string config = absoluteVariable("XDG_CONFIG_HOME");
-    return config.empty() ? appendFolder(homeFolder(), ".config") : config;
+    return config.empty() ? joinPath(homeFolder(), ".config") : config;
 }
 
 std::string cacheFolder() {
     std::string cache = absoluteVariable("XDG_CACHE_HOME");
-    return cache.empty() ? appendFolder(homeFolder(), ".cache") : cache;
+    return cache.empty() ? joinPath(homeFolder(), ".cache") : cache;
 }
 
 std::string withoutTrailingSlashes(std::string path) {
@@ -78,10 +72,10 @@ std::string homeFolder() { return variableOrDot("USERPROFILE"); }
 
 std::string userDataFolder() { return variableOrDot("LOCALAPPDATA"); }
 
-std::string desktopFolder() { return appendFolder(homeFolder(), "Desktop"); }
+std::string desktopFolder() { return joinPath(homeFolder(), "Desktop"); }
 
 std::string applicationMenuFolder() {
-    return appendFolder(variableOrDot("APPDATA"), "Microsoft/Windows/Start Menu/Programs");
+    return joinPath(variableOrDot("APPDATA"), "Microsoft/Windows/Start Menu/Programs");
 }
 
 const char* shortcutFileExtension() { return ".lnk"; }
@@ -111,12 +105,12 @@ std::string homeFolder() {
 
 std::string userDataFolder() {
     std::string data = absoluteVariable("XDG_DATA_HOME");
-    return data.empty() ? appendFolder(homeFolder(), ".local/share") : data;
+    return data.empty() ? joinPath(homeFolder(), ".local/share") : data;
 }
 
 std::string desktopFolder() {
     const std::string home = homeFolder();
-    std::ifstream in(appendFolder(configFolder(), "user-dirs.dirs"), std::ios::binary);
+    std::ifstream in(joinPath(configFolder(), "user-dirs.dirs"), std::ios::binary);
     if (in) {
         std::ostringstream text;
         text << in.rdbuf();
@@ -127,10 +121,10 @@ std::string desktopFolder() {
             return configured;
         }
     }
-    return appendFolder(home, "Desktop");
+    return joinPath(home, "Desktop");
 }
 
-std::string applicationMenuFolder() { return appendFolder(userDataFolder(), "applications"); }
+std::string applicationMenuFolder() { return joinPath(userDataFolder(), "applications"); }
 
 const char* shortcutFileExtension() { return ".desktop"; }
 
@@ -183,7 +177,7 @@ std::string desktopFolderFromUserDirs(const std::string& fileText, const std::st
         if (value == "$HOME") {
             folder = home;
         } else if (value.compare(0, 6, "$HOME/") == 0) {
-            folder = appendFolder(home, value.substr(6));
+            folder = joinPath(home, value.substr(6));
         } else if (!value.empty() && value[0] == '/') {
             folder = value;
         } else {

@@ -9,6 +9,7 @@
 
 #include "foundation/localisation.h"
 #include "platform/files.h"
+#include "platform/text_format.h"
 #include "platform/installed_release.h"
 #include "platform/process.h"
 #include "platform/sha256.h"
@@ -88,23 +89,6 @@ void copyPermissions(const InstallState& state, const SourceFile& file, const st
 }
 
 }  // namespace
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    const char last = folder.back();
-    if (last == '/' || last == '\\') return folder + name;
-    return folder + "/" + name;
-}
-
-std::string formatString(const char* format, ...) {
-    char buffer[1024];
-    va_list args;
-    va_start(args, format);
-    const int written = std::vsnprintf(buffer, sizeof(buffer), format, args);
-    va_end(args);
-    if (written < 0) return std::string();
-    return std::string(buffer, std::min<size_t>(static_cast<size_t>(written), sizeof(buffer) - 1));
-}
 
 std::string escapeSingleQuotes(const std::string& text) {
     std::string out;

@@ -74,13 +74,5 @@ void launchGame(InstallState& state);
 std::string desktopShortcutPath();
 std::string startMenuShortcutPath();
 
-// folder + name with one '/' between them unless the folder is empty or already ends in '/' or
-// '\'.
-std::string joinPath(const std::string& folder, const std::string& name);
-// printf into 1024 bytes; a longer result is cut to 1023 bytes.
-#if defined(__GNUC__)
-__attribute__((format(printf, 1, 2)))
-#endif
-std::string formatString(const char* format, ...);
 // Every single quote written twice.
 std::string escapeSingleQuotes(const std::string& text);

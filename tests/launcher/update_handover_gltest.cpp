@@ -139,9 +139,10 @@ protected:
 };
 
 TEST_F(UpdateInTheCity, TheFinishedDownloadWaitsForThePlayerToLeaveAndSaysSo) {
-    // The "setup program" leaves a marker beside itself when it runs; padded so that it can
-    // come slowly, until the test lets the rest go.
-    const std::string program = "#!/bin/sh\necho ran > \"$0.ran\"\n#" + std::string(100000, 'x') + "\n";
+    // The "setup program" leaves a marker beside itself when it runs; padded so that, dripping
+    // at 80 KB/s after its first 64 KiB, it cannot finish before the test lets the rest go,
+    // however slowly the frames before that run (a loaded machine).
+    const std::string program = "#!/bin/sh\necho ran > \"$0.ran\"\n#" + std::string(4u << 20, 'x') + "\n";
     TestHttpServer server;
     ASSERT_TRUE(server.ok());
     auto release = std::make_shared<std::atomic<bool>>(false);

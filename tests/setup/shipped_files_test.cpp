@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "setup/install_engine.h"
 #include "setup/setup_wizard.h"
 #include "tests/support/test_support.h"
