@@ -27,17 +27,6 @@ constexpr const char* kInstallFolderName = "Vellmora";
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-bool isAbsolutePath(const std::string& path) {
-#ifdef _WIN32
-    const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-                       path[1] == ':' && isSeparator(path[2]);
-    const bool share = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
-    return drive || share;
-#else
-    return !path.empty() && path[0] == '/';
-#endif
-}
-
 // One element of two resolved paths: letter case counts on POSIX file systems, not on Windows.
 bool sameElement(const fs::path& a, const fs::path& b) {
 #ifdef _WIN32
@@ -188,7 +177,7 @@ std::vector<std::string> posixShortcutFiles() {
     const std::string name = std::string("Vellmora") + shortcutFileExtension();
     for (const std::string& folder : {desktopFolder(), applicationMenuFolder()}) {
         if (folder.empty()) continue;  // no desktop folder: no desktop entry was made
-        files.push_back(isSeparator(folder.back()) ? folder + name : folder + "/" + name);
+        files.push_back(joinPath(folder, name));
     }
     return files;
 }

@@ -26,6 +26,18 @@ std::string joinPath(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+bool isAbsolutePath(const std::string& path) {
+#ifdef _WIN32
+    const auto separator = [](char c) { return c == '/' || c == '\\'; };
+    const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':' && separator(path[2]);
+    const bool share = path.size() >= 2 && separator(path[0]) && separator(path[1]);
+    return drive || share;
+#else
+    return !path.empty() && path[0] == '/';
+#endif
+}
+
 std::string absolutePath(const std::string& path) {
     if (path.empty()) return path;
     std::error_code ec;

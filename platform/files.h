@@ -42,6 +42,10 @@ bool createFolderTree(const std::string& path, std::string& errorText);
 // already ends in '/' or '\' (a plain concatenation).
 std::string joinPath(const std::string& folder, const std::string& name);
 
+// A path that names its place by itself, whatever the current folder: on Windows "X:\..." (or
+// "X:/...") or "\\server\..."; elsewhere one that starts with '/'.
+bool isAbsolutePath(const std::string& path);
+
 // The path made absolute against the current folder (UTF-8); empty stays empty, and a path that
 // cannot be resolved is returned as it is.
 std::string absolutePath(const std::string& path);

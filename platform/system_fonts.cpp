@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 
+#include "platform/files.h"
 #include "platform/utf16.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -14,15 +15,6 @@
 
 namespace {
 
-bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-bool isAbsolutePath(const std::wstring& path) {
-    const bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
-                       path[1] == L':' && isSeparator(path[2]);
-    const bool share = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
-    return drive || share;
-}
-
 // '/' separators, none at the end; letter case as given.
 std::wstring normalised(std::wstring path) {
     for (wchar_t& c : path) {
@@ -33,7 +25,8 @@ std::wstring normalised(std::wstring path) {
 }
 
 void addFolder(std::vector<std::wstring>& folders, const std::wstring& folder) {
-    if (!isAbsolutePath(folder)) return;
+    std::string utf8;
+    if (!narrowUtf16(folder.c_str(), utf8) || !isAbsolutePath(utf8)) return;
     const std::wstring path = normalised(folder);
     for (const std::wstring& known : folders) {
         if (CompareStringOrdinal(known.c_str(), -1, path.c_str(), -1, TRUE) == CSTR_EQUAL) return;

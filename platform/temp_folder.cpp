@@ -1,5 +1,6 @@
 #include "platform/temp_folder.h"
 
+#include "platform/files.h"
 #include "platform/utf16.h"
 
 #ifdef _WIN32
@@ -19,14 +20,6 @@ namespace {
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// A path that names its folder by itself, whatever the current folder: "X:\..." or "\\server\...".
-bool isAbsolutePath(const std::wstring& path) {
-    const bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
-                       path[1] == L':' && isSeparator(path[2]);
-    const bool share = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
-    return drive || share;
-}
-
 // Trailing separators dropped, but a drive root keeps its own: "C:" alone names the drive's
 // current folder.
 std::wstring withoutTrailingSeparators(std::wstring path) {
@@ -45,7 +38,7 @@ std::string temporaryFolder() {
     if (const wchar_t* value = _wgetenv(L"TEMP")) {
         const std::wstring folder = withoutTrailingSeparators(value);
         std::string utf8;
-        if (isAbsolutePath(folder) && isFolder(folder) && narrowUtf16(folder.c_str(), utf8)) return utf8;
+        if (narrowUtf16(folder.c_str(), utf8) && isAbsolutePath(utf8) && isFolder(folder)) return utf8;
     }
     // TEMP unset, empty, relative or not a folder: the system's own temporary folder. Never ".",
     // the current folder, which is often the install folder: a script written there would hold
@@ -55,7 +48,7 @@ std::string temporaryFolder() {
     if (length == 0 || length > MAX_PATH) return std::string();
     const std::wstring folder = withoutTrailingSeparators(std::wstring(buffer, length));
     std::string utf8;
-    return isAbsolutePath(folder) && narrowUtf16(folder.c_str(), utf8) ? utf8 : std::string();
+    return narrowUtf16(folder.c_str(), utf8) && isAbsolutePath(utf8) ? utf8 : std::string();
 }
 
 std::string privateTemporaryFolder() { return temporaryFolder(); }
