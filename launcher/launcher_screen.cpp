@@ -10,6 +10,7 @@
 #include "launcher/update.h"
 #include "platform/file_info.h"
 #include "platform/files.h"
+#include "platform/process.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -2,7 +2,7 @@
 
 #include "game/app.h"
 #include "platform/files.h"
-#include "platform/launch.h"
+#include "platform/process.h"
 #include "platform/temp_folder.h"
 #include "platform/user_folders.h"
 #include "platform/utf16.h"
@@ -211,7 +211,7 @@ UninstallRefusal uninstallGame(App& app) {
     if (temp.empty()) return UninstallRefusal::scriptNotWritten;
     const std::string path = temp + "\\vellmora-uninstall.cmd";
     if (!writeScriptFile(path, script, false)) return UninstallRefusal::scriptNotWritten;
-    if (!startUninstallScript(path, {})) return UninstallRefusal::notStarted;
+    if (!startDetachedScript(path, {})) return UninstallRefusal::notStarted;
 #else
     const std::string temp = privateTemporaryFolder();
     if (temp.empty()) return UninstallRefusal::scriptNotWritten;
@@ -220,7 +220,7 @@ UninstallRefusal uninstallGame(App& app) {
     std::vector<std::string> arguments;
     arguments.push_back(installFolder);
     for (const std::string& entry : posixShortcutFiles()) arguments.push_back(entry);
-    if (!startUninstallScript(path, arguments)) return UninstallRefusal::notStarted;
+    if (!startDetachedScript(path, arguments)) return UninstallRefusal::notStarted;
 #endif
     app.quitRequested = 1;
     return UninstallRefusal::none;

@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/installed_release.h"
-#include "platform/launch.h"
+#include "platform/process.h"
 #include "platform/temp_folder.h"
 
 #include <SDL.h>
@@ -199,7 +199,7 @@ void handOverPendingUpdate(App& app) {
     if (app.pendingUpdatePath.empty()) return;
     const std::string path = std::move(app.pendingUpdatePath);
     app.pendingUpdatePath.clear();
-    if (startProgramFile(path)) {
+    if (startDetachedProgramFile(path)) {
         app.quitRequested = 1;
     } else {
         // The file stays where it is; it is not the installed release, so the next check
@@ -375,5 +375,3 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-bool shellOpen(const std::string& path, bool hidden) { return shellOpenPath(path, hidden); }

@@ -143,5 +143,3 @@ bool parseUpdateManifest(std::string_view text, UpdateInfo& info);
 std::string urlFolder(const std::string& url);
 // False when a is empty or the lengths differ; else byte-wise equality with ASCII letters folded.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
-// The desktop's "open" of a file or folder (see platform/launch.h).
-bool shellOpen(const std::string& path, bool hidden);

@@ -1,3 +1,5 @@
+// The starts through CreateProcessW and posix_spawn (detached, waited for, watched) and the
+// Windows command-line quoting they use.
 #include "platform/process.h"
 
 #include "platform/files.h"
@@ -143,8 +145,8 @@ bool spawn(const std::string& path, const std::vector<std::string>& arguments, c
 
 #ifdef _WIN32
 
-bool startProgram(const std::string& path, const std::vector<std::string>& arguments,
-                  const std::string& workingFolder, int64_t* processId) {
+bool startDetached(const std::string& path, const std::vector<std::string>& arguments,
+                   const std::string& workingFolder, int64_t* processId) {
     PROCESS_INFORMATION info;
     if (!createProcess(path, arguments, workingFolder, false, info)) return false;
     if (processId) *processId = static_cast<int64_t>(info.dwProcessId);
@@ -153,7 +155,7 @@ bool startProgram(const std::string& path, const std::vector<std::string>& argum
     return true;
 }
 
-int runProgramAndWait(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow) {
+int startAndWait(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow) {
     PROCESS_INFORMATION info;
     if (!createProcess(path, arguments, std::string(), hideWindow, info)) return -1;
     CloseHandle(info.hThread);
@@ -166,8 +168,8 @@ int runProgramAndWait(const std::string& path, const std::vector<std::string>& a
 
 void reportDriveErrorsToProgram() { SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS); }
 
-bool startWatchedProgram(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow,
-                         WatchedProgram& program) {
+bool startWatched(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow,
+                  WatchedProgram& program) {
     program = WatchedProgram{};
     PROCESS_INFORMATION info;
     if (!createProcess(path, arguments, std::string(), hideWindow, info)) return false;
@@ -177,7 +179,7 @@ bool startWatchedProgram(const std::string& path, const std::vector<std::string>
     return true;
 }
 
-bool watchedProgramEnded(WatchedProgram& program, int& exitCode) {
+bool watchedEnded(WatchedProgram& program, int& exitCode) {
     exitCode = -1;
     if (!program.handle) return true;
     HANDLE process = static_cast<HANDLE>(program.handle);
@@ -190,7 +192,7 @@ bool watchedProgramEnded(WatchedProgram& program, int& exitCode) {
     return true;
 }
 
-void stopWatchedProgram(WatchedProgram& program) {
+void stopWatched(WatchedProgram& program) {
     if (!program.handle) return;
     HANDLE process = static_cast<HANDLE>(program.handle);
     TerminateProcess(process, 1);
@@ -202,15 +204,15 @@ void stopWatchedProgram(WatchedProgram& program) {
 
 #else
 
-bool startProgram(const std::string& path, const std::vector<std::string>& arguments,
-                  const std::string& workingFolder, int64_t* processId) {
+bool startDetached(const std::string& path, const std::vector<std::string>& arguments,
+                   const std::string& workingFolder, int64_t* processId) {
     pid_t pid = 0;
     if (!spawn(path, arguments, workingFolder, true, pid)) return false;
     if (processId) *processId = static_cast<int64_t>(pid);
     return true;
 }
 
-int runProgramAndWait(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow) {
+int startAndWait(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow) {
     (void)hideWindow;
     pid_t pid = 0;
     if (!spawn(path, arguments, std::string(), false, pid)) return -1;
@@ -225,8 +227,8 @@ int runProgramAndWait(const std::string& path, const std::vector<std::string>& a
 
 void reportDriveErrorsToProgram() {}
 
-bool startWatchedProgram(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow,
-                         WatchedProgram& program) {
+bool startWatched(const std::string& path, const std::vector<std::string>& arguments, bool hideWindow,
+                  WatchedProgram& program) {
     (void)hideWindow;
     program = WatchedProgram{};
     pid_t pid = 0;
@@ -235,7 +237,7 @@ bool startWatchedProgram(const std::string& path, const std::vector<std::string>
     return true;
 }
 
-bool watchedProgramEnded(WatchedProgram& program, int& exitCode) {
+bool watchedEnded(WatchedProgram& program, int& exitCode) {
     exitCode = -1;
     if (program.id <= 0) return true;
     const pid_t pid = static_cast<pid_t>(program.id);
@@ -250,7 +252,7 @@ bool watchedProgramEnded(WatchedProgram& program, int& exitCode) {
     return true;
 }
 
-void stopWatchedProgram(WatchedProgram& program) {
+void stopWatched(WatchedProgram& program) {
     if (program.id <= 0) return;
     const pid_t pid = static_cast<pid_t>(program.id);
     // The program leads a process group of its own: the group goes, with anything it started.

@@ -250,13 +250,13 @@ void startShortcutCommand(ShortcutJob& job, const std::string& program, const st
                           const std::string& linkPath) {
     job = ShortcutJob{};
     job.linkPath = linkPath;
-    job.running = startWatchedProgram(program, arguments, true, job.command);
+    job.running = startWatched(program, arguments, true, job.command);
 }
 
 bool shortcutJobEnded(ShortcutJob& job) {
     if (!job.running) return true;
     int exitCode = -1;
-    if (!watchedProgramEnded(job.command, exitCode)) return false;
+    if (!watchedEnded(job.command, exitCode)) return false;
     job.running = false;
     // A command that ends with success without writing anything (a stub) made no link.
     job.made = exitCode == 0 && linkExists(job.linkPath);
@@ -265,7 +265,7 @@ bool shortcutJobEnded(ShortcutJob& job) {
 
 void stopShortcutJob(ShortcutJob& job) {
     if (!job.running) return;
-    stopWatchedProgram(job.command);
+    stopWatched(job.command);
     job.running = false;
     job.made = false;
 }

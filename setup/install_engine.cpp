@@ -321,5 +321,5 @@ void abandonInstall(InstallState& state) {
 
 void launchGame(InstallState& state) {
     // Started directly by its path with no arguments: no command interpreter sees the path.
-    startProgram(joinPath(state.installDir, gameProgramFileName()), {}, state.installDir);
+    startDetached(joinPath(state.installDir, gameProgramFileName()), {}, state.installDir);
 }

@@ -88,7 +88,7 @@ TEST(Process, ArgumentsArriveUnparsedAndTheWorkingFolderIsSet) {
     home.env.set("VELLMORA_TEST_MARKER", marker);
     const std::vector<std::string> args = {"two words", "it's", "$(touch pwned)", "; rm -rf x", "", "*", "\\n"};
     int64_t pid = 0;
-    ASSERT_TRUE(startProgram(program, args, folder, &pid));
+    ASSERT_TRUE(startDetached(program, args, folder, &pid));
     EXPECT_GT(pid, 0);
     const std::string report = waitForFile(marker, 10);
     std::string expected = program + "\n" + fs::canonical(folder).string() + "\n";
@@ -108,7 +108,7 @@ TEST(Process, RelativePathsAreResolvedBeforeTheFolderChanges) {
     home.env.set("VELLMORA_TEST_MARKER", marker);
     const fs::path before = fs::current_path();
     fs::current_path(home.root.path());
-    const bool started = startProgram("bin/prog", {}, "elsewhere");
+    const bool started = startDetached("bin/prog", {}, "elsewhere");
     fs::current_path(before);
     ASSERT_TRUE(started);
     EXPECT_EQ(waitForFile(marker, 10), fs::canonical(folder).string() + "/prog\n" + fs::canonical(elsewhere).string() + "\n");
@@ -116,13 +116,13 @@ TEST(Process, RelativePathsAreResolvedBeforeTheFolderChanges) {
 
 TEST(Process, StartFailuresAndExitCodes) {
     PrivateHome home;
-    EXPECT_FALSE(startProgram(home.root.file("no such program"), {}, ""));
+    EXPECT_FALSE(startDetached(home.root.file("no such program"), {}, ""));
     writeFile(home.root.file("not executable"), "#!/bin/sh\n");
-    EXPECT_FALSE(startProgram(home.root.file("not executable"), {}, ""));
-    EXPECT_FALSE(startProgram("/bin/true", {}, home.root.file("no such folder")));
-    EXPECT_EQ(runProgramAndWait("/bin/sh", {"-c", "exit 7"}, true), 7);
-    EXPECT_EQ(runProgramAndWait("/bin/true", {}, false), 0);
-    EXPECT_EQ(runProgramAndWait(home.root.file("no such program"), {}, false), -1);
+    EXPECT_FALSE(startDetached(home.root.file("not executable"), {}, ""));
+    EXPECT_FALSE(startDetached("/bin/true", {}, home.root.file("no such folder")));
+    EXPECT_EQ(startAndWait("/bin/sh", {"-c", "exit 7"}, true), 7);
+    EXPECT_EQ(startAndWait("/bin/true", {}, false), 0);
+    EXPECT_EQ(startAndWait(home.root.file("no such program"), {}, false), -1);
 }
 
 // Whether the process is no longer running: gone, or a zombie nobody has reaped yet (as a
@@ -142,11 +142,11 @@ TEST(Process, AWatchedProgramIsAskedWithoutWaitingAndStoppedWithWhatItStarted) {
     PrivateHome home;
     // One that ends: asked again until it has, then its exit code.
     WatchedProgram quick;
-    ASSERT_TRUE(startWatchedProgram("/bin/sh", {"-c", "sleep 0.2; exit 3"}, true, quick));
+    ASSERT_TRUE(startWatched("/bin/sh", {"-c", "sleep 0.2; exit 3"}, true, quick));
     int code = 99;
     int asked = 0;
     const auto started = std::chrono::steady_clock::now();
-    while (!watchedProgramEnded(quick, code)) {
+    while (!watchedEnded(quick, code)) {
         ++asked;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
@@ -154,19 +154,19 @@ TEST(Process, AWatchedProgramIsAskedWithoutWaitingAndStoppedWithWhatItStarted) {
     EXPECT_GT(asked, 5);  // it was running while asked
     EXPECT_EQ(code, 3);
     EXPECT_EQ(quick.id, 0);
-    EXPECT_TRUE(watchedProgramEnded(quick, code));  // no longer watched: ended, -1
+    EXPECT_TRUE(watchedEnded(quick, code));  // no longer watched: ended, -1
     EXPECT_EQ(code, -1);
 
     // One that hangs, having started a program of its own: stopping it ends both and reaps it.
     const std::string grandchild = home.root.file("grandchild");
     WatchedProgram hung;
-    ASSERT_TRUE(startWatchedProgram("/bin/sh", {"-c", "sleep 300 & echo $! > \"$0\"; wait", grandchild}, true, hung));
+    ASSERT_TRUE(startWatched("/bin/sh", {"-c", "sleep 300 & echo $! > \"$0\"; wait", grandchild}, true, hung));
     const std::string grandchildPid = waitForFile(grandchild, 10);
     ASSERT_FALSE(grandchildPid.empty());
-    EXPECT_FALSE(watchedProgramEnded(hung, code));
+    EXPECT_FALSE(watchedEnded(hung, code));
     const int64_t pid = hung.id;
     const auto stopping = std::chrono::steady_clock::now();
-    stopWatchedProgram(hung);
+    stopWatched(hung);
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(5));
     EXPECT_EQ(hung.id, 0);
     errno = 0;
@@ -174,9 +174,9 @@ TEST(Process, AWatchedProgramIsAskedWithoutWaitingAndStoppedWithWhatItStarted) {
     EXPECT_EQ(errno, ECHILD);
     EXPECT_TRUE(processGone(pid, 5));
     EXPECT_TRUE(processGone(std::stoll(grandchildPid), 5));
-    stopWatchedProgram(hung);  // nothing watched: nothing happens
+    stopWatched(hung);  // nothing watched: nothing happens
 
-    EXPECT_FALSE(startWatchedProgram(home.root.file("no such program"), {}, true, hung));
+    EXPECT_FALSE(startWatched(home.root.file("no such program"), {}, true, hung));
     EXPECT_EQ(hung.id, 0);
 }
 

@@ -13,7 +13,6 @@
 #include "game/app.h"
 #include "launcher/uninstall.h"
 #include "platform/files.h"
-#include "platform/launch.h"
 #include "platform/process.h"
 #include "platform/shortcut.h"
 #include "platform/temp_folder.h"
@@ -40,10 +39,10 @@ TEST(StartProgram, ArgumentsArriveExactlyAndTheWorkingFolderIsSet) {
     arguments.insert(arguments.end(), kAwkwardArguments.begin(), kAwkwardArguments.end());
 
     // Waiting: the exit code comes back.
-    EXPECT_EQ(runProgramAndWait(programPath(), arguments, true), 7);
+    EXPECT_EQ(startAndWait(programPath(), arguments, true), 7);
     std::string expected = "[" + programFolder() + "]\n";
     for (const std::string& a : kAwkwardArguments) expected += "[" + a + "]\n";
-    // runProgramAndWait keeps the caller's working folder.
+    // startAndWait keeps the caller's working folder.
     wchar_t current[32768];
     const DWORD n = GetCurrentDirectoryW(32768, current);
     expected.replace(1, programFolder().size(), utf8(std::wstring(current, n)));
@@ -52,7 +51,7 @@ TEST(StartProgram, ArgumentsArriveExactlyAndTheWorkingFolderIsSet) {
     // Not waiting, in a working folder of its own.
     DeleteFileW(wide(report).c_str());
     int64_t pid = 0;
-    ASSERT_TRUE(startProgram(programPath(), arguments, folder, &pid));
+    ASSERT_TRUE(startDetached(programPath(), arguments, folder, &pid));
     EXPECT_GT(pid, 0);
     ASSERT_TRUE(waitFor(report, true, 30));
     Sleep(200);
@@ -63,8 +62,8 @@ TEST(StartProgram, ArgumentsArriveExactlyAndTheWorkingFolderIsSet) {
 
 TEST(StartProgram, AMissingProgramFailsAtOnce) {
     TempFolder dir;
-    EXPECT_FALSE(startProgram(dir.file("missing.exe"), {}, ""));
-    EXPECT_EQ(runProgramAndWait(dir.file("missing.exe"), {}, true), -1);
+    EXPECT_FALSE(startDetached(dir.file("missing.exe"), {}, ""));
+    EXPECT_EQ(startAndWait(dir.file("missing.exe"), {}, true), -1);
 }
 
 // Whether the process with this id has ended (or is gone).
@@ -79,10 +78,10 @@ bool processEnded(int64_t pid) {
 TEST(WatchedProgram, IsAskedWithoutWaitingAndAHungOneIsStopped) {
     TempFolder dir;
     WatchedProgram quick;
-    ASSERT_TRUE(startWatchedProgram(programPath(), {"--report-arguments", dir.file("report.txt")}, true, quick));
+    ASSERT_TRUE(startWatched(programPath(), {"--report-arguments", dir.file("report.txt")}, true, quick));
     int code = 99;
     const auto started = std::chrono::steady_clock::now();
-    while (!watchedProgramEnded(quick, code)) {
+    while (!watchedEnded(quick, code)) {
         Sleep(5);
         ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     }
@@ -90,16 +89,16 @@ TEST(WatchedProgram, IsAskedWithoutWaitingAndAHungOneIsStopped) {
     EXPECT_EQ(quick.handle, nullptr);
 
     WatchedProgram hung;
-    ASSERT_TRUE(startWatchedProgram(programPath(), {"--sleep-seconds", "300"}, true, hung));
+    ASSERT_TRUE(startWatched(programPath(), {"--sleep-seconds", "300"}, true, hung));
     Sleep(200);
-    EXPECT_FALSE(watchedProgramEnded(hung, code));
+    EXPECT_FALSE(watchedEnded(hung, code));
     const int64_t pid = hung.id;
     const auto stopping = std::chrono::steady_clock::now();
-    stopWatchedProgram(hung);
+    stopWatched(hung);
     EXPECT_LT(std::chrono::steady_clock::now() - stopping, std::chrono::seconds(5));
     EXPECT_EQ(hung.handle, nullptr);
     EXPECT_TRUE(processEnded(pid));
-    EXPECT_FALSE(startWatchedProgram(dir.file("missing.exe"), {}, true, hung));
+    EXPECT_FALSE(startWatched(dir.file("missing.exe"), {}, true, hung));
 }
 
 void startHangingShortcut(ShortcutJob& job, const std::string& link, const std::string&, const std::string&,
@@ -154,7 +153,7 @@ TEST(StartProgram, TheGameStartsAndDrawsItsFirstScreen) {
     SetEnvironmentVariableW(L"ZR_SHOT", wide(shot).c_str());
     SetEnvironmentVariableW(L"ZR_FRAMES", L"20");
     int64_t pid = 0;
-    const bool started = startProgram(game, {}, folder, &pid);
+    const bool started = startDetached(game, {}, folder, &pid);
     SetEnvironmentVariableW(L"ZR_SHOT", nullptr);
     SetEnvironmentVariableW(L"ZR_FRAMES", nullptr);
     ASSERT_TRUE(started);
@@ -206,7 +205,7 @@ struct UninstallTree {
         const std::string script = windowsUninstallScript(folder, &desktop, &menu);
         ASSERT_FALSE(script.empty());
         ASSERT_TRUE(writeWide(scriptPath, script));
-        ASSERT_TRUE(startUninstallScript(scriptPath, {}));
+        ASSERT_TRUE(startDetachedScript(scriptPath, {}));
     }
     // Everything beside the install folder and the two shortcuts stays.
     void expectTheRestKept() {
@@ -384,7 +383,7 @@ TEST(UninstallGame, TheScriptLeavesTheFolderItWasStartedIn) {
     wchar_t system[MAX_PATH];
     const UINT n = GetSystemDirectoryW(system, MAX_PATH);
     const std::string cmd = utf8(std::wstring(system, n)) + "\\cmd.exe";
-    ASSERT_TRUE(startProgram(cmd, {"/c", game.script()}, game.install));
+    ASSERT_TRUE(startDetached(cmd, {"/c", game.script()}, game.install));
     EXPECT_TRUE(waitFor(game.install, false, 10)) << "the install folder is still there";
     EXPECT_TRUE(waitFor(game.menu, false, 5));
 }
@@ -397,7 +396,7 @@ TEST(UninstallGame, TheScriptStartsInItsOwnFolder) {
     ASSERT_TRUE(writeWide(game.script(), "@cd > where.txt\r\n"));
     const std::string previous = currentFolder();
     ASSERT_TRUE(SetCurrentDirectoryW(wide(game.install).c_str()));
-    const bool started = startUninstallScript(game.script(), {});
+    const bool started = startDetachedScript(game.script(), {});
     SetCurrentDirectoryW(wide(previous).c_str());
     ASSERT_TRUE(started);
     ASSERT_TRUE(waitFor(report, true, 10));

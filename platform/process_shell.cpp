@@ -1,4 +1,7 @@
-#include "platform/launch.h"
+// The starts that Windows hands to its shell's "open" verb: a file or folder opened with its
+// default handler, a downloaded program, the uninstall script. Elsewhere each is started in a
+// session of its own with its standard streams on /dev/null.
+#include "platform/process.h"
 
 #include "platform/files.h"
 #include "platform/utf16.h"
@@ -40,11 +43,11 @@ bool shellExecuteOpen(const std::string& path, bool hidden, const std::string& f
 
 }  // namespace
 
-bool shellOpenPath(const std::string& path, bool hidden) { return shellExecuteOpen(path, hidden, std::string()); }
+bool shellOpen(const std::string& path, bool hidden) { return shellExecuteOpen(path, hidden, std::string()); }
 
-bool startProgramFile(const std::string& path) { return shellOpenPath(path, false); }
+bool startDetachedProgramFile(const std::string& path) { return shellOpen(path, false); }
 
-bool startUninstallScript(const std::string& scriptPath, const std::vector<std::string>&, int64_t* processId) {
+bool startDetachedScript(const std::string& scriptPath, const std::vector<std::string>&, int64_t* processId) {
     if (processId) *processId = 0;
     // Absolute: the shell would look for a relative name in the folder it is given.
     return shellExecuteOpen(absolutePath(scriptPath), true, folderOf(scriptPath));
@@ -130,19 +133,19 @@ bool spawnDetached(const std::string& program, bool searchPath, const std::strin
 
 }  // namespace
 
-bool shellOpenPath(const std::string& path, bool) {
+bool shellOpen(const std::string& path, bool) {
     // A path beginning with '-' would read as an option; hand over a form that cannot.
     const std::string argument = (!path.empty() && path[0] == '-') ? "./" + path : path;
     return spawnDetached("xdg-open", true, "xdg-open", {argument}, std::string(), nullptr);
 }
 
-bool startProgramFile(const std::string& path) {
+bool startDetachedProgramFile(const std::string& path) {
     if (chmod(path.c_str(), 0700) != 0) return false;
     return spawnDetached(path, false, path, {}, std::string(), nullptr);
 }
 
-bool startUninstallScript(const std::string& scriptPath, const std::vector<std::string>& arguments,
-                          int64_t* processId) {
+bool startDetachedScript(const std::string& scriptPath, const std::vector<std::string>& arguments,
+                         int64_t* processId) {
     // Absolute, as the script starts in its own folder and deletes itself by this name.
     std::vector<std::string> words;
     words.push_back(absolutePath(scriptPath));

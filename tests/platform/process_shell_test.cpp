@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/launch.h"
+#include "platform/process.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST(UninstallScriptStart, RunsInTheScriptsOwnFolder) {
     // The caller stands in the install folder and names the script relative to its parent.
     ASSERT_EQ(chdir(dir.file("install").c_str()), 0);
     int64_t pid = 0;
-    const bool started = startUninstallScript("../scripts/remove.sh", {dir.file("where"), dir.file("name")}, &pid);
+    const bool started = startDetachedScript("../scripts/remove.sh", {dir.file("where"), dir.file("name")}, &pid);
     ASSERT_EQ(chdir(previous), 0);
     ASSERT_TRUE(started);
     int status = 0;
