@@ -7,6 +7,7 @@
 #include "game/district_panels.h"
 #include "game/hud.h"
 #include "game/inspectors.h"
+#include "game/screen_helpers.h"
 
 #include <string>
 

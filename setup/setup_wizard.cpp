@@ -133,8 +133,7 @@ void drawLicensePage(UiContext& ui, InstallState& state, const WizardFrame& fram
     }
 
     const UiInput& in = ui.input;
-    const bool inside =
-        in.pointerX >= box.x && in.pointerX < box.x + box.w && in.pointerY >= box.y && in.pointerY < box.y + box.h;
+    const bool inside = pointInRect(box, in.pointerX, in.pointerY);
     const float contentHeight = static_cast<float>(lines.size()) * L.lineStep + 24.0f * s;
     state.licenseScroll = scrollLicense(state.licenseScroll, frame.wheel, inside, L.lineStep, contentHeight, box.h);
 

@@ -3,6 +3,7 @@
 #include "foundation/localisation.h"
 #include "game/app.h"
 #include "game/hud.h"
+#include "game/screen_helpers.h"
 #include "game/toolbar.h"
 #include "tests/foundation/ui_test_support.h"
 #include "tests/game/play_fixture.h"
