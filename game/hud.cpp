@@ -65,7 +65,7 @@ void drawScreenInterface(App& app, const InputState& input) {
             drawGameUi(app, input);
             drawEndScreen(app, input);
             break;
-        default:
+        case Screen::launcher:  // drawn before this
             break;
     }
     drawFpsCounter(app, input);

@@ -39,7 +39,7 @@ struct StatusLine {
 
 StatusLine updateStatusLine(const App& app) {
     char buffer[256];
-    switch (static_cast<UpdateState>(app.updateState)) {
+    switch (app.updateState) {
         case UpdateState::notConfigured: return {tr(TextId::updateNotSetUp), colorText};
         case UpdateState::checking: return {tr(TextId::updateChecking), colorText};
         case UpdateState::upToDate: return {tr(TextId::updateLatest), colorGood};
@@ -50,9 +50,9 @@ StatusLine updateStatusLine(const App& app) {
         case UpdateState::serverUnreachable: return {tr(TextId::updateUnreachable), colorBad};
         case UpdateState::downloading: return {updateDownloadText(app), colorText};
         case UpdateState::downloadFailed: return {tr(TextId::updateDownloadFailed), colorBad};
-        case UpdateState::none:
-        default: return {std::string(), colorText};
+        case UpdateState::none: break;
     }
+    return {std::string(), colorText};
 }
 
 std::string savedGameLine(const App& app) {
@@ -77,7 +77,7 @@ void drawMainPage(App& app, UiContext& ui, float s, float X, float Y, float cx) 
     const StatusLine status = updateStatusLine(app);
     drawWrappedTextInRect(app, Rect{X + 40 * s, Y + 218 * s, 560 * s, 60 * s}, status.text, scaledSize(18, s), status.color, s);
 
-    const UpdateState state = static_cast<UpdateState>(app.updateState);
+    const UpdateState state = app.updateState;
     const float bx = cx - 170 * s, bw = 340 * s, bh = 44 * s;
     const auto row = [&](int k) { return Rect{bx, Y + 300 * s + static_cast<float>(k) * 53 * s, bw, bh}; };
     const bool updateEnabled =
@@ -93,13 +93,13 @@ void drawMainPage(App& app, UiContext& ui, float s, float X, float Y, float cx) 
     if (clicked(ui, LauncherWidgetId::openGame, row(1), TextId::openGame, true, true, s)) app.screen = Screen::title;
     if (clicked(ui, LauncherWidgetId::gameFiles, row(2), TextId::gameFiles, true, false, s)) {
         scanGameFiles(app);
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::gameFiles);
+        app.launcherPage = LauncherPage::gameFiles;
     }
     if (clicked(ui, LauncherWidgetId::deleteSaves, row(3), TextId::deleteSaves, app.saveExists != 0, false, s)) {
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::confirmDeleteSave);
+        app.launcherPage = LauncherPage::confirmDeleteSave;
     }
     if (clicked(ui, LauncherWidgetId::uninstall, row(4), TextId::uninstall, true, false, s)) {
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::confirmUninstall);
+        app.launcherPage = LauncherPage::confirmUninstall;
     }
     drawText(ui, cx, Y + 572 * s, savedGameLine(app), scaledSize(16, s), colorMuted, alignCenter, false);
 }
@@ -128,7 +128,7 @@ void drawGameFilesPage(App& app, UiContext& ui, float s, float X, float Y, float
         shellOpen(app.exeDir, false);
     }
     if (clicked(ui, LauncherWidgetId::back, Rect{X + 326 * s, y, w, h}, TextId::back, true, false, s)) {
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
+        app.launcherPage = LauncherPage::mainPage;
     }
 }
 
@@ -139,7 +139,7 @@ void drawUninstallRefusal(App& app, UiContext& ui, float s, float X, float Y, co
     const float width = 568 * s;
     const float top = Y + 40 * s + wrappedTextHeight(ui, question, questionSize, width, s) + 12 * s;
     const float bottom = Y + 220 * s - 10 * s;
-    const std::string text = tr(uninstallRefusalText(static_cast<UninstallRefusal>(app.uninstallRefusal)));
+    const std::string text = tr(uninstallRefusalText(app.uninstallRefusal));
     int32_t size = scaledSize(18, s);
     const int32_t smallest = std::max<int32_t>(10, scaledSize(12, s));
     while (size > smallest && wrappedTextHeight(ui, text, size, width, s) > bottom - top) --size;
@@ -149,20 +149,21 @@ void drawUninstallRefusal(App& app, UiContext& ui, float s, float X, float Y, co
 void drawConfirmPage(App& app, UiContext& ui, float s, float X, float Y, float cx, bool uninstall) {
     const std::string question = tr(uninstall ? TextId::confirmUninstall : TextId::confirmDeleteSave);
     drawWrappedTextInRect(app, Rect{X + 36 * s, Y + 40 * s, 568 * s, 150 * s}, question, scaledSize(22, s), colorText, s);
-    if (uninstall && app.uninstallRefusal != 0) drawUninstallRefusal(app, ui, s, X, Y, question, scaledSize(22, s));
+    if (uninstall && app.uninstallRefusal != UninstallRefusal::none)
+        drawUninstallRefusal(app, ui, s, X, Y, question, scaledSize(22, s));
     const float y = Y + 220 * s, w = 200 * s, h = 44 * s;
     if (clicked(ui, LauncherWidgetId::yes, Rect{cx - 214 * s, y, w, h}, TextId::yes, true, uninstall, s)) {
         if (uninstall) {
             // On success it asks the program to quit; the page stays, and a refusal says why.
-            app.uninstallRefusal = static_cast<uint8_t>(uninstallGame(app));
+            app.uninstallRefusal = uninstallGame(app);
         } else {
             deleteSavedGame(app);
-            app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
+            app.launcherPage = LauncherPage::mainPage;
         }
     }
     if (clicked(ui, LauncherWidgetId::no, Rect{cx + 14 * s, y, w, h}, TextId::no, true, false, s)) {
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
-        app.uninstallRefusal = 0;
+        app.launcherPage = LauncherPage::mainPage;
+        app.uninstallRefusal = UninstallRefusal::none;
     }
 }
 
@@ -174,23 +175,25 @@ void drawLauncherScreen(App& app, const InputState& input) {
     const float s = uiScale(input);
     fillRectGradient(ui, Rect{0, 0, W, H}, Color{0, 0, 0, 0.35f}, Color{0, 0, 0, 0.8f});
 
-    const uint8_t page = app.launcherPage;
+    const LauncherPage page = app.launcherPage;
     // A refusal belongs to the visit of the uninstall page it happened on: leaving the page in
     // any way (No, Escape) forgets it.
-    if (page != static_cast<uint8_t>(LauncherPage::confirmUninstall)) app.uninstallRefusal = 0;
+    if (page != LauncherPage::confirmUninstall) app.uninstallRefusal = UninstallRefusal::none;
     const float panelW = 640 * s;
-    const float panelH = page <= 1 ? 620 * s : 300 * s;
+    // The main page and the file list are tall; the confirmations (and a value that is no page) short.
+    const bool tall = page == LauncherPage::mainPage || page == LauncherPage::gameFiles;
+    const float panelH = tall ? 620 * s : 300 * s;
     const float X = W / 2 - 320 * s, Y = H / 2 - panelH / 2, cx = W / 2;
     const Rect panel{X, Y, panelW, panelH};
     fillRoundedRect(ui, panel, 12 * s, colorPanel);
     strokeRect(ui, panel, 2 * s, colorBorder);
 
-    switch (static_cast<LauncherPage>(page)) {
+    // A value that is no page shows the empty panel.
+    switch (page) {
         case LauncherPage::mainPage: drawMainPage(app, ui, s, X, Y, cx); break;
         case LauncherPage::gameFiles: drawGameFilesPage(app, ui, s, X, Y, cx); break;
         case LauncherPage::confirmDeleteSave: drawConfirmPage(app, ui, s, X, Y, cx, false); break;
         case LauncherPage::confirmUninstall: drawConfirmPage(app, ui, s, X, Y, cx, true); break;
-        default: break;  // an unknown page shows the empty panel
     }
 }
 
