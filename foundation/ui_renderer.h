@@ -17,6 +17,11 @@ struct Rect {
     float h = 0.0f;
 };
 
+// Half-open on every side: left and top edges inside, right and bottom edges outside.
+inline bool pointInRect(const Rect& r, float x, float y) {
+    return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
+}
+
 // Straight (not premultiplied) alpha; each component 0..1.
 struct Color {
     float r = 0.0f;

@@ -12,10 +12,6 @@ uint32_t packComponent(float c) {
     return static_cast<uint32_t>(c * 255.0f + 0.5f);
 }
 
-bool pointInside(const Rect& r, float px, float py) {
-    return r.x <= px && px < r.x + r.w && r.y <= py && py < r.y + r.h;
-}
-
 Color towardWhite(const Color& c, float f) {
     return Color{c.r + (1.0f - c.r) * f, c.g + (1.0f - c.g) * f, c.b + (1.0f - c.b) * f, c.a};
 }
@@ -96,13 +92,13 @@ void drawTextInRect(UiContext& ui, const Rect& rect, std::string_view text, int3
 bool button(UiContext& ui, uint32_t id, const Rect& rect, std::string_view label, bool enabled, bool primary,
             int32_t size, bool bold) {
     const UiInput& in = ui.input;
-    const bool hovered = enabled && !in.pointerAway && pointInside(rect, in.pointerX, in.pointerY);
+    const bool hovered = enabled && !in.pointerAway && pointInRect(rect, in.pointerX, in.pointerY);
     // A press and a click are judged where the button went down and came up: within one frame
     // the pointer may already have moved on, off this button or onto a neighbour.
-    const bool pressedOn = in.buttonPoints ? pointInside(rect, in.pressX, in.pressY)
-                                           : pointInside(rect, in.pointerX, in.pointerY);
-    const bool releasedOn = in.buttonPoints ? pointInside(rect, in.releaseX, in.releaseY)
-                                            : pointInside(rect, in.pointerX, in.pointerY);
+    const bool pressedOn = in.buttonPoints ? pointInRect(rect, in.pressX, in.pressY)
+                                           : pointInRect(rect, in.pointerX, in.pointerY);
+    const bool releasedOn = in.buttonPoints ? pointInRect(rect, in.releaseX, in.releaseY)
+                                            : pointInRect(rect, in.pointerX, in.pointerY);
 
     if (enabled && pressedOn && in.pressed) ui.activeId = id;
     bool clicked = false;

@@ -8,9 +8,11 @@
 #include "game/camera.h"
 #include "game/gameplay.h"
 #include "game/input.h"
+#include "game/panels.h"
 #include "game/settings.h"
 #include "game/tools.h"
 #include "launcher/launcher_screen.h"
+#include "launcher/uninstall.h"
 #include "launcher/update.h"
 #include "render/frame_view.h"
 #include "render/scene_renderer.h"
@@ -32,11 +34,11 @@ struct App {
     std::string settingsPath;
     std::string exeDir;  // the program's folder; the launcher's install folder
     std::string exePath;
-    uint8_t launcherPage = 0;  // main page
-    // UninstallRefusal: why the last Yes on the uninstall page did not uninstall; the page shows
-    // it until the player leaves the page. 0 none.
-    uint8_t uninstallRefusal = 0;
-    uint8_t updateState = 0;  // none
+    LauncherPage launcherPage = LauncherPage::mainPage;
+    // Why the last Yes on the uninstall page did not uninstall; the page shows it until the
+    // player leaves the page.
+    UninstallRefusal uninstallRefusal = UninstallRefusal::none;
+    UpdateState updateState = UpdateState::none;
     UpdateInfo latestUpdate;
     std::shared_ptr<UpdateJob> updateJob;  // shared with its worker thread while it runs
     // A verified download waiting for the player to leave the city before it is started; empty
@@ -55,17 +57,17 @@ struct App {
     uint32_t logoTexture = 0;
     Screen screen = Screen::title;
     Screen previousScreen = Screen::title;  // where the settings screen returns to
-    int32_t musicMode = 0;  // last mode sent to the audio engine; 0 off, so the first frame sends one
+    MusicMode musicMode = MusicMode::off;  // the last mode sent to the audio engine; off: the first frame sends one
     uint8_t pauseMenuOpen = 0;
     uint8_t displaySettingsChanged = 0;
     uint8_t ready = 0;
     uint8_t saveExists = 0;
     Camera camera;
     InputState previousInput;
-    uint8_t tool = 0;  // Tool: select
-    uint8_t category = 0;  // ToolCategory: select
-    uint8_t overlay = 0;  // OverlayMode: normal
-    uint8_t openPanel = 0;  // none
+    Tool tool = Tool::select;
+    ToolCategory category = ToolCategory::select;
+    OverlayMode overlay = OverlayMode::normal;
+    PanelKind openPanel = PanelKind::none;
     int32_t districtBrush = 1;
     int32_t gameSpeed = 1;  // 0 paused, 1..3
     float stepAccumulator = 0;
@@ -80,8 +82,8 @@ struct App {
     int32_t dragLastY = -1;
     // The tool and category the drag began with: a drag belongs to its tool and ends without
     // effect when either changes.
-    uint8_t dragTool = 0;
-    uint8_t dragCategory = 0;
+    Tool dragTool = Tool::select;
+    ToolCategory dragCategory = ToolCategory::select;
     int32_t selectedBuilding = -1;
     int32_t selectedCellX = -1;
     int32_t selectedCellY = -1;
@@ -130,12 +132,12 @@ struct App {
     // --- Tools and selection (game/tools.cpp) ---------------------------------------------
 
     // Posts a message for kNotificationSeconds.
-    void notify(uint8_t code, int32_t value);
-    void notify(const CityMessage& message) { notify(static_cast<uint8_t>(message.code), message.value); }
+    void notify(MessageCode code, int32_t value);
+    void notify(const CityMessage& message) { notify(message.code, message.value); }
     // Chooses the tool and its category.
-    void setTool(uint8_t newTool);
+    void setTool(Tool newTool);
     // Chooses a category and a tool of it (the current one when it belongs there).
-    void setCategory(uint8_t newCategory);
+    void setCategory(ToolCategory newCategory);
     // Next overlay mode, pushed to the scene meshes.
     void cycleOverlay();
     // Selects the building on the cell, or else the cell. The cell must lie on the map.

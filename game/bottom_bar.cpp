@@ -4,8 +4,8 @@
 #include "foundation/localisation.h"
 #include "foundation/widgets.h"
 #include "game/app.h"
-#include "game/hud.h"
 #include "game/panels.h"
+#include "game/screen_helpers.h"
 
 namespace {
 
@@ -25,11 +25,18 @@ const Legend kLegends[5] = {
     {TextId::happiness, {0.80f, 0.27f, 0.22f, 1}, {0.26f, 0.74f, 0.38f, 1}},
 };
 
+// The legend of an overlay; none for normal and any value no overlay has.
+const Legend* overlayLegend(OverlayMode overlay) {
+    if (overlay < OverlayMode::traffic || overlay > OverlayMode::happy) return nullptr;
+    return &kLegends[static_cast<size_t>(overlay) - 1];
+}
+
 }  // namespace
 
-Color overlayLegendColor(uint8_t overlay, float t) {
-    if (overlay < 1 || overlay > 5) return Color{0, 0, 0, 1};
-    const Legend& l = kLegends[overlay - 1];
+Color overlayLegendColor(OverlayMode overlay, float t) {
+    const Legend* legend = overlayLegend(overlay);
+    if (!legend) return Color{0, 0, 0, 1};
+    const Legend& l = *legend;
     return Color{l.low.r + (l.high.r - l.low.r) * t, l.low.g + (l.high.g - l.low.g) * t,
                  l.low.b + (l.high.b - l.low.b) * t, 1};
 }
@@ -68,15 +75,15 @@ void drawBottomBar(App& app, const InputState& input) {
     // The current message.
     if (notificationVisible(app.notification)) {
         CityMessage message;
-        message.code = static_cast<MessageCode>(app.notification.code);
+        message.code = app.notification.code;
         message.value = app.notification.value;
         drawWrappedTextInRect(app, Rect{390 * s, top, w - 714 * s, 68 * s}, notificationText(message),
                               scaledSize(17, s), colorText, s);
     }
 
     // Legend of the overlay.
-    if (app.overlay >= 1 && app.overlay <= 5) {
-        const Legend& legend = kLegends[app.overlay - 1];
+    if (const Legend* shown = overlayLegend(app.overlay)) {
+        const Legend& legend = *shown;
         const float x0 = w - 306 * s, width = 286 * s;
         drawText(ui, x0, barTop + 9 * s, tr(legend.title), scaledSize(16, s), colorAccent, alignLeft, true);
         for (int32_t k = 0; k < 32; ++k) {

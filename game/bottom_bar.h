@@ -4,13 +4,12 @@
 
 #include "foundation/ui_renderer.h"
 #include "game/input.h"
-
-#include <cstdint>
+#include "game/tools.h"
 
 struct App;
 
-// The legend's colour at t (0 low end, 1 high end) for overlays 1..5: a straight mix of the
+// The legend's colour at t (0 low end, 1 high end) for overlays traffic..happy: a straight mix of the
 // overlay's two end colours. Opaque black for any other overlay.
-Color overlayLegendColor(uint8_t overlay, float t);
+Color overlayLegendColor(OverlayMode overlay, float t);
 
 void drawBottomBar(App& app, const InputState& input);

@@ -4,8 +4,8 @@
 #include "foundation/localisation.h"
 #include "foundation/widgets.h"
 #include "game/app.h"
-#include "game/hud.h"
 #include "game/panels.h"
+#include "game/screen_helpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int32_t kMusicMenu = 1;
-constexpr int32_t kMusicGame = 2;
-
 void reportStartupFailure(const std::string& message, SDL_Window* parent) {
     std::fprintf(stderr, "%s\n", message.c_str());
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Vellmora", message.c_str(), parent);
@@ -80,10 +77,10 @@ void applyDisplaySettings(SDL_Window* window, const Settings& settings) {
 }
 
 void updateMusicMode(App& app) {
-    const int32_t wanted = onGameScreens(app) ? kMusicGame : kMusicMenu;
+    const MusicMode wanted = onGameScreens(app) ? MusicMode::game : MusicMode::menu;
     if (wanted == app.musicMode) return;
     app.musicMode = wanted;
-    setMusicMode(app.audio, static_cast<MusicMode>(wanted));
+    setMusicMode(app.audio, wanted);
 }
 
 void orbitMenuCamera(App& app, const InputState& input, float dt) {
@@ -125,7 +122,8 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
     switch (app.screen) {
         case Screen::launcher:
             orbitMenuCamera(app, input, dt);
-            if (keyWentDown(input, KeySlot::escape) && app.launcherPage != 0) app.launcherPage = 0;
+            if (keyWentDown(input, KeySlot::escape) && app.launcherPage != LauncherPage::mainPage)
+                app.launcherPage = LauncherPage::mainPage;
             break;
         case Screen::title:
             orbitMenuCamera(app, input, dt);
@@ -146,8 +144,6 @@ bool updateFrame(App& app, const InputState& input, float dt, float time) {
         case Screen::gameOver:
             // Mesh upkeep only: the game clock stands still.
             rebuildWorldMeshes(app.sceneMeshes, app.city);
-            break;
-        default:
             break;
     }
 

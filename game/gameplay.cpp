@@ -36,23 +36,23 @@ void App::setGameSpeed(int32_t speed) { gameSpeed = std::clamp(speed, 0, kMaxGam
 void App::saveGame() {
     const bool ok = city.save(savePath);
     if (ok) saveExists = 1;
-    notify(static_cast<uint8_t>(ok ? MessageCode::saved : MessageCode::saveFailed), 0);
+    notify(ok ? MessageCode::saved : MessageCode::saveFailed, 0);
 }
 
 bool App::loadGame() {
     if (!city.load(savePath)) {
-        notify(static_cast<uint8_t>(MessageCode::loadFailed), 0);
+        notify(MessageCode::loadFailed, 0);
         return false;
     }
     dropBuildingSlots(sceneMeshes);  // another city: every building slot is built afresh
     screen = Screen::game;
     pauseMenuOpen = 0;
-    openPanel = 0;
+    openPanel = PanelKind::none;
     clearSelection();
     cancelDrag();
     clearTraffic(traffic);
     lastEventCount = city.eventCounter;
-    notify(static_cast<uint8_t>(MessageCode::gameLoaded), 0);
+    notify(MessageCode::gameLoaded, 0);
     return true;
 }
 
@@ -68,10 +68,10 @@ void App::startNewGame() {
     seed = static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) & 0x7FFFFFFFu);
     city.generate(seed);
     dropBuildingSlots(sceneMeshes);
-    tool = static_cast<uint8_t>(Tool::select);
-    category = static_cast<uint8_t>(ToolCategory::select);
-    overlay = static_cast<uint8_t>(OverlayMode::normal);
-    openPanel = 0;
+    tool = Tool::select;
+    category = ToolCategory::select;
+    overlay = OverlayMode::normal;
+    openPanel = PanelKind::none;
     placeNewGameCamera(camera);
     setOverlayMode(sceneMeshes, overlay);
     pauseMenuOpen = 0;
@@ -135,8 +135,8 @@ void App::updateGameplay(const InputState& input, float dt) {
     if (keyWentDown(input, KeySlot::escape)) {
         if (pauseMenuOpen) {
             pauseMenuOpen = 0;
-        } else if (openPanel != 0) {
-            openPanel = 0;
+        } else if (openPanel != PanelKind::none) {
+            openPanel = PanelKind::none;
         } else if (selectedBuilding >= 0 || selectedCellX >= 0) {
             clearSelection();
         } else {
@@ -151,10 +151,10 @@ void App::updateGameplay(const InputState& input, float dt) {
         if (keyWentDown(input, KeySlot::digit1)) setGameSpeed(1);
         if (keyWentDown(input, KeySlot::digit2)) setGameSpeed(2);
         if (keyWentDown(input, KeySlot::digit3)) setGameSpeed(3);
-        int32_t chosen = -1;
+        const ToolHotkey* chosen = nullptr;
         for (const ToolHotkey& hotkey : toolHotkeys)
-            if (keyWentDown(input, hotkey.key)) chosen = static_cast<int32_t>(hotkey.tool);
-        if (chosen >= 0) setTool(static_cast<uint8_t>(chosen));
+            if (keyWentDown(input, hotkey.key)) chosen = &hotkey;
+        if (chosen) setTool(chosen->tool);
         if (keyWentDown(input, KeySlot::tab)) cycleOverlay();
     }
     if (keyWentDown(input, KeySlot::f5)) saveGame();

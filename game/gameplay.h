@@ -3,16 +3,18 @@
 // gameplay frame, the game speed, saving, loading, a new game and the demo city.
 #pragma once
 
+#include "city/city.h"
+
 #include <cstdint>
 
-// The bottom bar's one message. Shown while timeLeft > 0 and code is not 0. A CityMessage is
+// The bottom bar's one message. Shown while timeLeft > 0 and code is not none. A CityMessage is
 // copied over code and value as a whole.
 struct Notification {
-    uint8_t code = 0;      // a MessageCode; 0 none
-    int32_t value = 0;     // the message's number (a count, a BuildingKind, an amount, by code)
-    float timeLeft = 0.0f; // seconds still shown; counts down on game-screen frames by real time
+    MessageCode code = MessageCode::none;
+    int32_t value = 0;      // the message's number (a count, a BuildingKind, an amount, by code)
+    float timeLeft = 0.0f;  // seconds still shown; counts down on game-screen frames by real time
 };
-inline bool notificationVisible(const Notification& n) { return n.timeLeft > 0.0f && n.code != 0; }
+inline bool notificationVisible(const Notification& n) { return n.timeLeft > 0.0f && n.code != MessageCode::none; }
 
 // Seconds a posted message stays on screen.
 constexpr float kNotificationSeconds = 6.0f;

@@ -7,13 +7,13 @@
 #include "game/district_panels.h"
 #include "game/hud.h"
 #include "game/inspectors.h"
+#include "game/screen_helpers.h"
 
 #include <string>
 
 namespace {
 
 constexpr uint32_t kCloseButtonId = 309;
-constexpr uint8_t kDistrictsCategory = 5;
 
 bool buildingShown(const App& app) {
     return app.selectedBuilding >= 0 && static_cast<size_t>(app.selectedBuilding) < app.city.buildings.size() &&
@@ -40,18 +40,18 @@ void drawRightPanel(App& app, const InputState& input) {
     fillRoundedRect(ui, frame, 10 * s, colorPanel);
     strokeRect(ui, frame, 1.5f * s, colorBorder);
 
-    const bool panelOpen = app.openPanel != static_cast<uint8_t>(PanelKind::none);
+    const bool panelOpen = app.openPanel != PanelKind::none;
     if (panelOpen || buildingShown(app) || cellShown(app)) {
         const Rect close{frame.x + frame.w - 40 * s, frame.y + 10 * s, 28 * s, 28 * s};
         if (button(ui, kCloseButtonId, close, "X", true, false, scaledSize(16, s), false)) {
-            app.openPanel = static_cast<uint8_t>(PanelKind::none);
+            app.openPanel = PanelKind::none;
             app.selectedBuilding = -1;
             app.selectedCellX = -1;
             app.selectedCellY = -1;
         }
     }
 
-    switch (static_cast<PanelKind>(app.openPanel)) {
+    switch (app.openPanel) {
         case PanelKind::budget:
             drawBudgetPanel(app, frame, s);
             return;
@@ -61,14 +61,14 @@ void drawRightPanel(App& app, const InputState& input) {
         case PanelKind::statistics:
             drawStatisticsPanel(app, frame, s);
             return;
-        default:
+        case PanelKind::none:
             break;
     }
     if (buildingShown(app)) {
         drawBuildingPanel(app, frame, s, app.city.buildings[static_cast<size_t>(app.selectedBuilding)]);
     } else if (cellShown(app)) {
         drawCellPanel(app, frame, s, app.selectedCellX, app.selectedCellY);
-    } else if (app.category == kDistrictsCategory) {
+    } else if (app.category == ToolCategory::districts) {
         drawDistrictPanel(app, frame, s);
     } else {
         drawCityOverviewPanel(app, frame, s);

@@ -5,6 +5,7 @@
 #include "game/app.h"
 #include "game/hud.h"
 #include "game/panels.h"
+#include "game/screen_helpers.h"
 
 namespace {
 

@@ -82,11 +82,16 @@ void App::applyStateString(const char* text) {
     static const char* const kOverlays[] = {"normal", "traffic", "power", "water", "pollution", "happy"};
     static const char* const kCategoryNames[] = {"select",    "roads",     "zones",   "services",
                                                  "utilities", "districts", "bulldoze"};
+    static_assert(sizeof kOverlays / sizeof kOverlays[0] == kOverlayModeCount, "one name per overlay");
+    static_assert(sizeof kCategoryNames / sizeof kCategoryNames[0] == kToolCategoryCount, "one name per category");
     for (const StateItem& item : splitStateString(text)) {
         const std::string& key = item.key;
         const std::string& value = item.value;
         if (key == "panel") {
-            openPanel = value == "budget" ? 1 : value == "finance" ? 2 : value == "stats" ? 3 : 0;
+            openPanel = value == "budget"    ? PanelKind::budget
+                        : value == "finance" ? PanelKind::finances
+                        : value == "stats"   ? PanelKind::statistics
+                                             : PanelKind::none;
         } else if (key == "pause") {
             pauseMenuOpen = value == "1" ? 1 : 0;
         } else if (key == "focus") {
@@ -98,8 +103,8 @@ void App::applyStateString(const char* text) {
         } else if (key == "speed") {
             gameSpeed = std::max(0, std::min(3, parseDecimalInt(value.c_str())));
         } else if (key == "overlay") {
-            const int32_t index = indexOf(value, kOverlays, 6);
-            if (index >= 0) overlay = static_cast<uint8_t>(index);
+            const int32_t index = indexOf(value, kOverlays, kOverlayModeCount);
+            if (index >= 0) overlay = static_cast<OverlayMode>(index);
             setOverlayMode(sceneMeshes, overlay);
         } else if (key == "tutorial") {
             startTutorial(*this);
@@ -107,14 +112,14 @@ void App::applyStateString(const char* text) {
         } else if (key == "launcher") {
             screen = Screen::launcher;
             if (value == "files") {
-                launcherPage = static_cast<uint8_t>(LauncherPage::gameFiles);
+                launcherPage = LauncherPage::gameFiles;
                 scanGameFiles(*this);
             } else if (value == "saves") {
-                launcherPage = static_cast<uint8_t>(LauncherPage::confirmDeleteSave);
+                launcherPage = LauncherPage::confirmDeleteSave;
             } else if (value == "uninstall") {
-                launcherPage = static_cast<uint8_t>(LauncherPage::confirmUninstall);
+                launcherPage = LauncherPage::confirmUninstall;
             } else {
-                launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
+                launcherPage = LauncherPage::mainPage;
             }
         } else if (key == "district") {
             // Only a real district: the brush indexes the city's district tables.
@@ -138,18 +143,18 @@ void App::applyStateString(const char* text) {
             city.day = std::min(std::max(parseDecimalInt(value.c_str()), 0), kMaxStagedDay);
         } else if (key == "update") {
             if (value == "current") {
-                updateState = static_cast<uint8_t>(UpdateState::upToDate);
+                updateState = UpdateState::upToDate;
             } else if (value == "newer") {
                 latestUpdate.version = "0.2";
-                updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+                updateState = UpdateState::updateAvailable;
             } else if (value == "offline") {
-                updateState = static_cast<uint8_t>(UpdateState::serverUnreachable);
+                updateState = UpdateState::serverUnreachable;
             } else if (value == "checking") {
-                updateState = static_cast<uint8_t>(UpdateState::checking);
+                updateState = UpdateState::checking;
             }
         } else if (key == "cat") {
-            const int32_t index = indexOf(value, kCategoryNames, 7);
-            if (index >= 0) setCategory(static_cast<uint8_t>(index));
+            const int32_t index = indexOf(value, kCategoryNames, kToolCategoryCount);
+            if (index >= 0) setCategory(static_cast<ToolCategory>(index));
         } else if (key == "lang") {
             const Language lang = languageFromCode(value.c_str());
             settings.language = static_cast<int32_t>(lang);
@@ -157,8 +162,8 @@ void App::applyStateString(const char* text) {
             setTextLanguage(textRenderer, static_cast<uint8_t>(lang));
             clearTextCache(textRenderer);
         } else if (key == "tool") {
-            tool = 4;      // residential zone, whatever the value says
-            category = 2;  // zones
+            tool = Tool::zoneResidential;  // whatever the value says
+            category = ToolCategory::zones;
         } else if (key == "hour") {
             const double hourValue = std::atof(value.c_str());
             if (std::isfinite(hourValue) && hourValue >= 0 && hourValue < kMaxStagedHour) {

@@ -3,8 +3,8 @@
 #include "foundation/localisation.h"
 #include "foundation/widgets.h"
 #include "game/app.h"
-#include "game/hud.h"
 #include "game/panels.h"
+#include "game/screen_helpers.h"
 #include "game/tutorial.h"
 #include "launcher/update.h"
 
@@ -29,7 +29,7 @@ void drawTitleScreen(App& app, const InputState& input) {
     const float y0 = 0.06f * h + 200 * s;
     drawText(ui, w / 2, y0 + 4 * s, tr(TextId::productName), scaledSize(50, s), colorAccent, alignCenter, true);
     drawText(ui, w / 2, y0 + 66 * s, tr(TextId::tagline), scaledSize(20, s), colorText, alignCenter, false);
-    const UpdateState update = static_cast<UpdateState>(app.updateState);
+    const UpdateState update = app.updateState;
     if (update == UpdateState::updateAvailable) {
         char notice[96];
         formatText(notice, sizeof notice, tr(TextId::updateSAvailable), app.latestUpdate.version.c_str());
@@ -61,8 +61,7 @@ void drawTitleScreen(App& app, const InputState& input) {
     if (button(ui, kQuitId, at(4), tr(TextId::quit), true, false, size, false)) app.quitRequested = 1;
 
     // A refused Continue says so under the buttons, as the bottom bar does for F9 in the game.
-    if (notificationVisible(app.notification) &&
-        app.notification.code == static_cast<uint8_t>(MessageCode::loadFailed)) {
+    if (notificationVisible(app.notification) && app.notification.code == MessageCode::loadFailed) {
         CityMessage message;
         message.code = MessageCode::loadFailed;
         const std::string text = notificationText(message);

@@ -5,6 +5,7 @@
 #include "game/app.h"
 #include "game/hud.h"
 #include "game/panels.h"
+#include "game/screen_helpers.h"
 #include "game/tools.h"
 
 #include <algorithm>
@@ -14,10 +15,6 @@ namespace {
 constexpr uint32_t kCategoryIdBase = 330;
 constexpr uint32_t kToolIdBase = 340;
 constexpr uint32_t kDistrictIdBase = 369;  // + district 1..8
-constexpr int32_t kCategoryCount = 7;
-constexpr uint8_t kSelectCategory = 0;
-constexpr uint8_t kDistrictsCategory = 5;
-constexpr uint8_t kBulldozeCategory = 6;
 
 // The layout in UI-scale units: the category buttons, then the current category's tools, then
 // the districts category's brush grid of two rows of four.
@@ -27,6 +24,11 @@ constexpr float kBrushTop = 416, kBrushRowPitch = 34, kBrushHeight = 30;
 constexpr float kPanelPadding = 8;
 
 float toolButtonTop(int32_t index) { return kToolTop + kButtonPitch * static_cast<float>(index); }
+
+// The categories without a list of tools under the buttons: their one tool is the category.
+bool listsTools(ToolCategory category) {
+    return category != ToolCategory::select && category != ToolCategory::bulldoze;
+}
 
 // By tool value 0..20.
 const TextId kToolLabels[] = {
@@ -55,16 +57,18 @@ const TextId kToolLabels[] = {
 
 }  // namespace
 
-TextId toolLabel(uint8_t tool) {
-    return tool < sizeof kToolLabels / sizeof kToolLabels[0] ? kToolLabels[tool] : TextId::select;
+TextId toolLabel(Tool tool) {
+    const size_t index = static_cast<size_t>(tool);
+    return index < sizeof kToolLabels / sizeof kToolLabels[0] ? kToolLabels[index] : TextId::select;
 }
 
 float toolbarBottom() {
-    float bottom = kCategoryTop + kButtonPitch * static_cast<float>(kCategoryCount - 1) + kButtonHeight;
-    for (uint8_t c = 0; c < kCategoryCount; ++c) {
-        if (c == kSelectCategory || c == kBulldozeCategory) continue;
-        uint8_t tools[8];
-        const int32_t count = toolsOfCategory(c, tools, 8);
+    float bottom = kCategoryTop + kButtonPitch * static_cast<float>(kToolCategoryCount - 1) + kButtonHeight;
+    for (int32_t c = 0; c < kToolCategoryCount; ++c) {
+        const ToolCategory category = static_cast<ToolCategory>(c);
+        if (!listsTools(category)) continue;
+        Tool tools[8];
+        const int32_t count = toolsOfCategory(category, tools, 8);
         if (count > 0) bottom = std::max(bottom, toolButtonTop(count - 1) + kButtonHeight);
     }
     bottom = std::max(bottom, kBrushTop + kBrushRowPitch + kBrushHeight);
@@ -79,28 +83,30 @@ void drawToolbar(App& app, const InputState& input) {
     strokeRect(ui, panel, 1.5f * s, colorBorder);
     const int32_t size = scaledSize(16, s);
 
-    for (int32_t c = 0; c < kCategoryCount; ++c) {
-        const bool current = app.category == c;
+    for (int32_t c = 0; c < kToolCategoryCount; ++c) {
+        const ToolCategory category = static_cast<ToolCategory>(c);
+        const bool current = app.category == category;
         const Rect r{18 * s, (kCategoryTop + kButtonPitch * static_cast<float>(c)) * s, 216 * s, kButtonHeight * s};
         const TextId label = static_cast<TextId>(static_cast<int32_t>(TextId::select) + c);
         if (button(ui, kCategoryIdBase + static_cast<uint32_t>(c), r, tr(label), true, current, size, current)) {
-            app.setCategory(static_cast<uint8_t>(c));
+            app.setCategory(category);
         }
     }
     fillRect(ui, Rect{22 * s, 332 * s, 208 * s, 1.5f * s}, colorBorder);
 
-    const uint8_t category = app.category;
-    if (category == kSelectCategory || category == kBulldozeCategory) return;
+    const ToolCategory category = app.category;
+    if (!listsTools(category)) return;
 
-    uint8_t tools[8];
+    Tool tools[8];
     const int32_t count = toolsOfCategory(category, tools, 8);
     for (int32_t i = 0; i < count; ++i) {
-        const uint8_t t = tools[i];
+        const Tool t = tools[i];
         const Rect r{18 * s, toolButtonTop(i) * s, 216 * s, kButtonHeight * s};
-        if (button(ui, kToolIdBase + t, r, tr(toolLabel(t)), true, app.tool == t, size, false)) app.setTool(t);
+        const uint32_t id = kToolIdBase + static_cast<uint32_t>(t);
+        if (button(ui, id, r, tr(toolLabel(t)), true, app.tool == t, size, false)) app.setTool(t);
     }
 
-    if (category != kDistrictsCategory) return;
+    if (category != ToolCategory::districts) return;
     for (int32_t d = 1; d <= 8; ++d) {
         const Rect r{18 * s + 55 * s * static_cast<float>((d - 1) % 4),
                      (kBrushTop + kBrushRowPitch * static_cast<float>((d - 1) / 4)) * s, 51 * s, kBrushHeight * s};

@@ -4,13 +4,14 @@
 
 #include "foundation/text_ids.h"
 #include "game/input.h"
+#include "game/tools.h"
 
 #include <cstdint>
 
 struct App;
 
 // The label of a tool; "Select" for select and any value outside 1..20.
-TextId toolLabel(uint8_t tool);
+TextId toolLabel(Tool tool);
 
 // The bottom of the toolbar's panel in UI-scale units (multiply by the scale): below the lowest
 // button that any category draws (the six services reach 564), so that every drawn button lies

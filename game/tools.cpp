@@ -9,26 +9,27 @@ namespace {
 
 constexpr int32_t kMapCells = 96;
 
-// Category of tools 1..20 (index tool - 1).
-constexpr uint8_t kCategoryOfTool[20] = {1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 6};
-
 struct CategoryTools {
     uint8_t count;
-    uint8_t tools[6];
+    Tool tools[6];
 };
+// By category, in toolbar order.
 constexpr CategoryTools kCategoryTools[kToolCategoryCount] = {
-    {1, {0}},
-    {3, {1, 2, 3}},
-    {4, {4, 5, 6, 7}},
-    {6, {8, 9, 10, 11, 12, 13}},
-    {4, {14, 15, 16, 17}},
-    {2, {18, 19}},
-    {1, {20}},
+    {1, {Tool::select}},
+    {3, {Tool::street, Tool::avenue, Tool::busStop}},
+    {4, {Tool::zoneResidential, Tool::zoneCommercial, Tool::zoneOffices, Tool::zoneIndustrial}},
+    {6, {Tool::policeStation, Tool::fireStation, Tool::hospital, Tool::school, Tool::park, Tool::busDepot}},
+    {4, {Tool::gasPowerPlant, Tool::solarFarm, Tool::windTurbine, Tool::waterPump}},
+    {2, {Tool::paintDistrict, Tool::clearDistrict}},
+    {1, {Tool::bulldoze}},
 };
 
 bool onMap(int32_t x, int32_t y) { return x >= 0 && x < kMapCells && y >= 0 && y < kMapCells; }
 
-RoadKind roadKindOfTool(uint8_t tool) { return tool == static_cast<uint8_t>(Tool::avenue) ? RoadKind::avenue : RoadKind::street; }
+RoadKind roadKindOfTool(Tool tool) { return tool == Tool::avenue ? RoadKind::avenue : RoadKind::street; }
+// Tools 8 to 17 place the building kinds 4 to 13, and tools 4 to 7 zone 1 to 4, in order.
+BuildingKind buildingKindOfTool(Tool tool) { return static_cast<BuildingKind>(static_cast<int32_t>(tool) - 4); }
+Zone zoneOfTool(Tool tool) { return static_cast<Zone>(static_cast<int32_t>(tool) - 3); }
 
 }  // namespace
 
@@ -42,46 +43,76 @@ const ToolHotkey toolHotkeys[kToolHotkeyCount] = {
     {KeySlot::u, Tool::paintDistrict},   {KeySlot::x, Tool::bulldoze},
 };
 
-ToolCategory categoryOfTool(uint8_t tool) {
-    if (tool < 1 || tool > 20) return ToolCategory::select;
-    return static_cast<ToolCategory>(kCategoryOfTool[tool - 1]);
+ToolCategory categoryOfTool(Tool tool) {
+    switch (tool) {
+        case Tool::select:
+            return ToolCategory::select;
+        case Tool::street:
+        case Tool::avenue:
+        case Tool::busStop:
+            return ToolCategory::roads;
+        case Tool::zoneResidential:
+        case Tool::zoneCommercial:
+        case Tool::zoneOffices:
+        case Tool::zoneIndustrial:
+            return ToolCategory::zones;
+        case Tool::policeStation:
+        case Tool::fireStation:
+        case Tool::hospital:
+        case Tool::school:
+        case Tool::park:
+        case Tool::busDepot:
+            return ToolCategory::services;
+        case Tool::gasPowerPlant:
+        case Tool::solarFarm:
+        case Tool::windTurbine:
+        case Tool::waterPump:
+            return ToolCategory::utilities;
+        case Tool::paintDistrict:
+        case Tool::clearDistrict:
+            return ToolCategory::districts;
+        case Tool::bulldoze:
+            return ToolCategory::bulldoze;
+    }
+    return ToolCategory::select;  // a value no tool has
 }
 
-int32_t toolsOfCategory(uint8_t category, uint8_t* out, int32_t maxCount) {
+int32_t toolsOfCategory(ToolCategory category, Tool* out, int32_t maxCount) {
     if (maxCount < 1) return maxCount;
-    const CategoryTools& list = kCategoryTools[category >= 1 && category <= 6 ? category : 0];
+    const bool known = category >= ToolCategory::roads && category <= ToolCategory::bulldoze;
+    const CategoryTools& list = kCategoryTools[known ? static_cast<size_t>(category) : 0];
     const int32_t n = std::min<int32_t>(maxCount, list.count);
     for (int32_t i = 0; i < n; ++i) out[i] = list.tools[i];
     return n;
 }
 
-ToolAction toolAction(uint8_t tool) {
+ToolAction toolAction(Tool tool) {
     if (isRoadTool(tool)) return ToolAction::line;
     if (isRectangleTool(tool)) return ToolAction::rectangle;
     return ToolAction::press;
 }
 
-void App::notify(uint8_t code, int32_t value) {
+void App::notify(MessageCode code, int32_t value) {
     notification.code = code;
     notification.value = value;
     notification.timeLeft = kNotificationSeconds;
 }
 
-void App::setTool(uint8_t newTool) {
-    const uint8_t newCategory = static_cast<uint8_t>(categoryOfTool(newTool));
+void App::setTool(Tool newTool) {
+    const ToolCategory newCategory = categoryOfTool(newTool);
     if (newTool != tool || newCategory != category) cancelDrag();
     tool = newTool;
     category = newCategory;
 }
 
-void App::setCategory(uint8_t newCategory) {
-    uint8_t newTool = tool;
-    if (newCategory == static_cast<uint8_t>(ToolCategory::select)) {
-        newTool = static_cast<uint8_t>(Tool::select);
-    } else if (newCategory == static_cast<uint8_t>(ToolCategory::bulldoze)) {
-        newTool = static_cast<uint8_t>(Tool::bulldoze);
-    } else if (tool < 1 || tool > 20 || kCategoryOfTool[tool - 1] != newCategory) {
-        uint8_t first[8] = {};
+void App::setCategory(ToolCategory newCategory) {
+    Tool newTool = tool;
+    if (newCategory == ToolCategory::select) {
+        newTool = Tool::select;
+    } else if (newCategory == ToolCategory::bulldoze) {
+        newTool = Tool::bulldoze;
+    } else if (categoryOfTool(tool) != newCategory) {
+        Tool first[8] = {};
         toolsOfCategory(newCategory, first, 8);
         newTool = first[0];
     }
@@ -91,7 +122,7 @@ void App::setCategory(uint8_t newCategory) {
 }
 
 void App::cycleOverlay() {
-    overlay = static_cast<uint8_t>((overlay + 1) % kOverlayModeCount);
+    overlay = static_cast<OverlayMode>((static_cast<int32_t>(overlay) + 1) % kOverlayModeCount);
     setOverlayMode(sceneMeshes, overlay);
 }
 
@@ -135,14 +166,14 @@ void App::refreshSelection() {
 bool App::canApplyTool(int32_t x, int32_t y) const {
     if (!onMap(x, y)) return false;
     const Cell& cell = city.cells[static_cast<size_t>(y) * kMapCells + x];
-    if (tool == static_cast<uint8_t>(Tool::select)) return true;
+    if (tool == Tool::select) return true;
     if (isRoadTool(tool)) return city.canBuildRoad(x, y, roadKindOfTool(tool));
-    if (tool == static_cast<uint8_t>(Tool::busStop)) return cell.road != RoadKind::none && !cell.hasBusStop;
+    if (tool == Tool::busStop) return cell.road != RoadKind::none && !cell.hasBusStop;
     if (isZoneTool(tool)) return cell.road == RoadKind::none && cell.building < 0 && cell.terrain != Terrain::water;
-    if (isBuildingTool(tool)) return city.canPlaceBuilding(x, y, static_cast<BuildingKind>(tool - 4));
-    if (tool == static_cast<uint8_t>(Tool::paintDistrict)) return cell.terrain != Terrain::water;
-    if (tool == static_cast<uint8_t>(Tool::clearDistrict)) return cell.district != 0;
-    if (tool == static_cast<uint8_t>(Tool::bulldoze))
+    if (isBuildingTool(tool)) return city.canPlaceBuilding(x, y, buildingKindOfTool(tool));
+    if (tool == Tool::paintDistrict) return cell.terrain != Terrain::water;
+    if (tool == Tool::clearDistrict) return cell.district != 0;
+    if (tool == Tool::bulldoze)
         return cell.road != RoadKind::none || cell.building >= 0 || cell.zone != Zone::none || cell.hasBusStop;
     return false;
 }
@@ -155,33 +186,33 @@ void App::applyToolRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         for (int32_t x = left; x <= right; ++x) {
             bool changed = false;
             if (isZoneTool(tool)) {
-                changed = city.setZone(x, y, static_cast<Zone>(tool - 3));
-            } else if (tool == static_cast<uint8_t>(Tool::paintDistrict)) {
+                changed = city.setZone(x, y, zoneOfTool(tool));
+            } else if (tool == Tool::paintDistrict) {
                 changed = city.setDistrict(x, y, districtBrush);
-            } else if (tool == static_cast<uint8_t>(Tool::clearDistrict)) {
+            } else if (tool == Tool::clearDistrict) {
                 changed = city.setDistrict(x, y, 0);
-            } else if (tool == static_cast<uint8_t>(Tool::bulldoze)) {
+            } else if (tool == Tool::bulldoze) {
                 changed = city.bulldoze(x, y);
             }
             if (changed) ++count;
         }
     }
     if (count > 0) {
-        const bool bulldozing = tool == static_cast<uint8_t>(Tool::bulldoze);
+        const bool bulldozing = tool == Tool::bulldoze;
         playSound(audio, bulldozing ? SoundId::bulldoze : SoundId::build);
         if (isZoneTool(tool)) {
-            notify(static_cast<uint8_t>(MessageCode::zoned), count);
-        } else if (tool == static_cast<uint8_t>(Tool::paintDistrict)) {
-            notify(static_cast<uint8_t>(MessageCode::painted), count);
+            notify(MessageCode::zoned, count);
+        } else if (tool == Tool::paintDistrict) {
+            notify(MessageCode::painted, count);
         } else if (bulldozing) {
-            notify(static_cast<uint8_t>(MessageCode::cleared), count);
-        } else if (tool == static_cast<uint8_t>(Tool::clearDistrict)) {
-            notify(static_cast<uint8_t>(MessageCode::districtCleared), 0);
+            notify(MessageCode::cleared, count);
+        } else if (tool == Tool::clearDistrict) {
+            notify(MessageCode::districtCleared, 0);
         }
     } else {
         notify(city.lastResult);
     }
-    if (tool == static_cast<uint8_t>(Tool::bulldoze)) refreshSelection();
+    if (tool == Tool::bulldoze) refreshSelection();
 }
 
 void App::cancelDrag() { dragging = 0; }
@@ -199,8 +230,7 @@ void App::updateToolInput(const InputState& input) {
         updateHoverMarkerMesh(sceneMeshes, city, x, y, 0, kHoverSelectColor);
     } else {
         const float* color = kHoverSelectColor;
-        if (tool != static_cast<uint8_t>(Tool::select))
-            color = canApplyTool(x, y) ? kHoverAllowedColor : kHoverRefusedColor;
+        if (tool != Tool::select) color = canApplyTool(x, y) ? kHoverAllowedColor : kHoverRefusedColor;
         updateHoverMarkerMesh(sceneMeshes, city, x, y, 1, color);
     }
 
@@ -216,7 +246,7 @@ void App::updateToolInput(const InputState& input) {
             dragStartX = dragLastX = px;
             dragStartY = dragLastY = py;
         };
-        if (tool == static_cast<uint8_t>(Tool::select)) {
+        if (tool == Tool::select) {
             selectAt(px, py);
             playSound(audio, SoundId::click);
         } else if (isRoadTool(tool)) {
@@ -224,12 +254,12 @@ void App::updateToolInput(const InputState& input) {
             const bool ok = city.placeRoad(px, py, roadKindOfTool(tool));
             playSound(audio, ok ? SoundId::click : SoundId::error);
             notify(city.lastResult);
-        } else if (tool == static_cast<uint8_t>(Tool::busStop)) {
+        } else if (tool == Tool::busStop) {
             const bool ok = city.placeBusStop(px, py);
             playSound(audio, ok ? SoundId::build : SoundId::error);
             notify(city.lastResult);
         } else if (isBuildingTool(tool)) {
-            const bool ok = city.placeBuilding(px, py, static_cast<BuildingKind>(tool - 4));
+            const bool ok = city.placeBuilding(px, py, buildingKindOfTool(tool));
             playSound(audio, ok ? SoundId::build : SoundId::error);
             notify(city.lastResult);
         } else if (isRectangleTool(tool)) {
@@ -257,7 +287,7 @@ void App::updateToolInput(const InputState& input) {
         walkLineCells(dragLastX, dragLastY, lx, ly, [&](int32_t cx, int32_t cy) { city.placeRoad(cx, cy, kind); });
         dragLastX = lx;
         dragLastY = ly;
-        notification.code = static_cast<uint8_t>(city.lastResult.code);
+        notification.code = city.lastResult.code;
         notification.value = city.lastResult.value;
     }
 

@@ -1,9 +1,10 @@
-// The map tools: what each tool is, which category it belongs to, the overlay modes, the tool
-// hotkeys, and the cell walks the tools use. The App's operations that choose and apply tools
-// are declared in game/app.h and defined in game/tools.cpp.
+// The map tools: what each tool is, which category it belongs to, the tool hotkeys, and the
+// cell walks the tools use. The App's operations that choose and apply tools are declared in
+// game/app.h and defined in game/tools.cpp.
 #pragma once
 
 #include "game/input.h"
+#include "render/overlay_mode.h"
 
 #include <cstdint>
 
@@ -45,23 +46,12 @@ enum class ToolCategory : uint8_t {
 };
 constexpr int32_t kToolCategoryCount = 7;
 
-// The App's `overlay`, in cycling order (mirrored in SceneMeshes::overlayMode).
-enum class OverlayMode : uint8_t {
-    normal = 0,
-    traffic = 1,
-    power = 2,
-    water = 3,
-    pollution = 4,
-    happy = 5,  // shows the land value
-};
-constexpr int32_t kOverlayModeCount = 6;
-
 // The category whose list holds the tool; select for select and for any value above 20.
-ToolCategory categoryOfTool(uint8_t tool);
+ToolCategory categoryOfTool(Tool tool);
 // Copies the first min(maxCount, n) tools of the category's toolbar list into `out` and returns
 // that number (maxCount below 1: nothing, and maxCount is returned as it was). A category
 // outside 1..6 has the list (select).
-int32_t toolsOfCategory(uint8_t category, uint8_t* out, int32_t maxCount);
+int32_t toolsOfCategory(ToolCategory category, Tool* out, int32_t maxCount);
 
 // How a tool acts on the map.
 enum class ToolAction : uint8_t {
@@ -69,11 +59,13 @@ enum class ToolAction : uint8_t {
     line,       // one command on the pressed cell, then a road along the drag
     rectangle,  // one command per cell between the press cell and the release cell
 };
-ToolAction toolAction(uint8_t tool);
-inline bool isRoadTool(uint8_t tool) { return tool == 1 || tool == 2; }
-inline bool isZoneTool(uint8_t tool) { return tool >= 4 && tool <= 7; }
-inline bool isBuildingTool(uint8_t tool) { return tool >= 8 && tool <= 17; }
-inline bool isRectangleTool(uint8_t tool) { return isZoneTool(tool) || (tool >= 18 && tool <= 20); }
+ToolAction toolAction(Tool tool);
+inline bool isRoadTool(Tool tool) { return tool == Tool::street || tool == Tool::avenue; }
+inline bool isZoneTool(Tool tool) { return tool >= Tool::zoneResidential && tool <= Tool::zoneIndustrial; }
+inline bool isBuildingTool(Tool tool) { return tool >= Tool::policeStation && tool <= Tool::waterPump; }
+inline bool isRectangleTool(Tool tool) {
+    return isZoneTool(tool) || (tool >= Tool::paintDistrict && tool <= Tool::bulldoze);
+}
 
 // The tool hotkeys in table order (clearDistrict has none). When several are pressed in one
 // frame the last in this order wins.

@@ -4,8 +4,8 @@
 #include "foundation/localisation.h"
 #include "foundation/widgets.h"
 #include "game/app.h"
-#include "game/hud.h"
 #include "game/panels.h"
+#include "game/screen_helpers.h"
 
 #include <algorithm>
 
@@ -20,8 +20,9 @@ constexpr Color kRainColor{0.70f, 0.82f, 0.95f, 1.0f};
 const TextId kSeasonNames[4] = {TextId::spring, TextId::summer, TextId::autumn, TextId::winter};
 
 // The overlay button's label: its mode's name, "Normal" for normal and unknown modes.
-TextId overlayLabel(uint8_t overlay) {
-    if (overlay >= 1 && overlay <= 5) return static_cast<TextId>(static_cast<int32_t>(TextId::bulldoze) + overlay);
+TextId overlayLabel(OverlayMode overlay) {
+    if (overlay >= OverlayMode::traffic && overlay <= OverlayMode::happy)
+        return static_cast<TextId>(static_cast<int32_t>(TextId::bulldoze) + static_cast<int32_t>(overlay));
     return TextId::normal;
 }
 
@@ -122,16 +123,16 @@ void drawTopBar(App& app, const InputState& input) {
 
     const float overlayWidth = std::max(static_cast<float>(measureText(ui, overlayText, f, false)) + 26 * s, 96 * s);
     float left = w - 180 * s - overlayWidth;
-    if (button(ui, kOverlayId, Rect{left, 7 * s, overlayWidth, 30 * s}, overlayText, true, app.overlay != 0, f, false)) {
+    const bool overlayShown = app.overlay != OverlayMode::normal;
+    if (button(ui, kOverlayId, Rect{left, 7 * s, overlayWidth, 30 * s}, overlayText, true, overlayShown, f, false)) {
         app.cycleOverlay();
     }
     for (const PanelButton& b : kPanelButtons) {
         const char* label = tr(b.label);
         const float bw = static_cast<float>(measureText(ui, label, f, false)) + 26 * s;
         left -= 6 * s + bw;
-        const uint8_t kind = static_cast<uint8_t>(b.kind);
-        if (button(ui, b.id, Rect{left, 7 * s, bw, 30 * s}, label, true, app.openPanel == kind, f, false)) {
-            app.openPanel = app.openPanel == kind ? static_cast<uint8_t>(PanelKind::none) : kind;
+        if (button(ui, b.id, Rect{left, 7 * s, bw, 30 * s}, label, true, app.openPanel == b.kind, f, false)) {
+            app.openPanel = app.openPanel == b.kind ? PanelKind::none : b.kind;
         }
     }
 }

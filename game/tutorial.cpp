@@ -3,8 +3,8 @@
 #include "foundation/localisation.h"
 #include "foundation/widgets.h"
 #include "game/app.h"
-#include "game/hud.h"
 #include "game/panels.h"
+#include "game/screen_helpers.h"
 #include "game/settings.h"
 
 #include <algorithm>
@@ -28,8 +28,8 @@ constexpr Color kDim{0, 0, 0, 0.55f};
 
 }  // namespace
 
-Rect tutorialTarget(uint8_t anchor, float w, float h, float s) {
-    switch (static_cast<TutorialAnchor>(anchor)) {
+Rect tutorialTarget(TutorialAnchor anchor, float w, float h, float s) {
+    switch (anchor) {
         case TutorialAnchor::roadsButton:
             return Rect{18 * s, 100 * s, 216 * s, 34 * s};
         case TutorialAnchor::zonesButton:
@@ -40,12 +40,13 @@ Rect tutorialTarget(uint8_t anchor, float w, float h, float s) {
             return Rect{0, 0, w, 44 * s};
         case TutorialAnchor::missionBlock:
             return Rect{12 * s, h - 76 * s, 360 * s, 68 * s};
-        default:
-            return Rect{};
+        case TutorialAnchor::centre:
+            break;
     }
+    return Rect{};
 }
 
-TutorialLayout tutorialLayout(uint8_t anchor, float w, float h, float s) {
+TutorialLayout tutorialLayout(TutorialAnchor anchor, float w, float h, float s) {
     TutorialLayout out;
     const float p = 6 * s;
     const float pw = std::min(480 * s, w - 40 * s);
@@ -117,7 +118,7 @@ void drawTutorialOverlay(App& app, const InputState& input) {
     const float s = uiScale(input);
     const float w = static_cast<float>(input.width), h = static_cast<float>(input.height);
     const TutorialStep& step = tutorialSteps[app.tutorialStep];
-    const TutorialLayout layout = tutorialLayout(static_cast<uint8_t>(step.anchor), w, h, s);
+    const TutorialLayout layout = tutorialLayout(step.anchor, w, h, s);
 
     if (!layout.hasTarget) {
         fillRect(ui, Rect{0, 0, w, h}, kDim);

@@ -40,8 +40,8 @@ struct TutorialLayout {
 };
 
 // The rectangle an anchor points at; width 0 for the centre (and any unknown value).
-Rect tutorialTarget(uint8_t anchor, float w, float h, float s);
-TutorialLayout tutorialLayout(uint8_t anchor, float w, float h, float s);
+Rect tutorialTarget(TutorialAnchor anchor, float w, float h, float s);
+TutorialLayout tutorialLayout(TutorialAnchor anchor, float w, float h, float s);
 
 // Starts the tour at its first step; the done flag of the settings stays as it is.
 void startTutorial(App& app);

@@ -6,6 +6,7 @@
 #include "foundation/widgets.h"
 #include "game/app.h"
 #include "game/panels.h"
+#include "game/screen_helpers.h"
 #include "launcher/uninstall.h"
 #include "launcher/update.h"
 #include "platform/file_info.h"
@@ -27,11 +28,9 @@ constexpr size_t kFilesShown = 12;
 // Free room between a file's name and its size, in units of the scale.
 constexpr float kNameGap = 12;
 
-int32_t fontSize(float base, float s) { return static_cast<int32_t>(base * s); }
-
 bool clicked(UiContext& ui, LauncherWidgetId id, const Rect& rect, TextId label, bool enabled, bool primary,
              float s) {
-    return button(ui, static_cast<uint32_t>(id), rect, tr(label), enabled, primary, fontSize(20, s), false);
+    return button(ui, static_cast<uint32_t>(id), rect, tr(label), enabled, primary, scaledSize(20, s), false);
 }
 
 struct StatusLine {
@@ -41,7 +40,7 @@ struct StatusLine {
 
 StatusLine updateStatusLine(const App& app) {
     char buffer[256];
-    switch (static_cast<UpdateState>(app.updateState)) {
+    switch (app.updateState) {
         case UpdateState::notConfigured: return {tr(TextId::updateNotSetUp), colorText};
         case UpdateState::checking: return {tr(TextId::updateChecking), colorText};
         case UpdateState::upToDate: return {tr(TextId::updateLatest), colorGood};
@@ -52,9 +51,9 @@ StatusLine updateStatusLine(const App& app) {
         case UpdateState::serverUnreachable: return {tr(TextId::updateUnreachable), colorBad};
         case UpdateState::downloading: return {updateDownloadText(app), colorText};
         case UpdateState::downloadFailed: return {tr(TextId::updateDownloadFailed), colorBad};
-        case UpdateState::none:
-        default: return {std::string(), colorText};
+        case UpdateState::none: break;
     }
+    return {std::string(), colorText};
 }
 
 std::string savedGameLine(const App& app) {
@@ -72,14 +71,14 @@ std::string savedGameLine(const App& app) {
 
 void drawMainPage(App& app, UiContext& ui, float s, float X, float Y, float cx) {
     drawImage(ui, Rect{cx - 55 * s, Y + 20 * s, 110 * s, 110 * s}, app.logoTexture, Color{1, 1, 1, 1});
-    drawText(ui, cx, Y + 140 * s, tr(TextId::productName), fontSize(40, s), colorAccent, alignCenter, true);
+    drawText(ui, cx, Y + 140 * s, tr(TextId::productName), scaledSize(40, s), colorAccent, alignCenter, true);
     char version[256];
     formatText(version, sizeof(version), tr(TextId::versionS), kGameVersionText);
-    drawText(ui, cx, Y + 186 * s, version, fontSize(18, s), colorMuted, alignCenter, false);
+    drawText(ui, cx, Y + 186 * s, version, scaledSize(18, s), colorMuted, alignCenter, false);
     const StatusLine status = updateStatusLine(app);
-    drawWrappedTextInRect(app, Rect{X + 40 * s, Y + 218 * s, 560 * s, 60 * s}, status.text, fontSize(18, s), status.color, s);
+    drawWrappedTextInRect(app, Rect{X + 40 * s, Y + 218 * s, 560 * s, 60 * s}, status.text, scaledSize(18, s), status.color, s);
 
-    const UpdateState state = static_cast<UpdateState>(app.updateState);
+    const UpdateState state = app.updateState;
     const float bx = cx - 170 * s, bw = 340 * s, bh = 44 * s;
     const auto row = [&](int k) { return Rect{bx, Y + 300 * s + static_cast<float>(k) * 53 * s, bw, bh}; };
     const bool updateEnabled =
@@ -95,22 +94,22 @@ void drawMainPage(App& app, UiContext& ui, float s, float X, float Y, float cx) 
     if (clicked(ui, LauncherWidgetId::openGame, row(1), TextId::openGame, true, true, s)) app.screen = Screen::title;
     if (clicked(ui, LauncherWidgetId::gameFiles, row(2), TextId::gameFiles, true, false, s)) {
         scanGameFiles(app);
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::gameFiles);
+        app.launcherPage = LauncherPage::gameFiles;
     }
     if (clicked(ui, LauncherWidgetId::deleteSaves, row(3), TextId::deleteSaves, app.saveExists != 0, false, s)) {
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::confirmDeleteSave);
+        app.launcherPage = LauncherPage::confirmDeleteSave;
     }
     if (clicked(ui, LauncherWidgetId::uninstall, row(4), TextId::uninstall, true, false, s)) {
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::confirmUninstall);
+        app.launcherPage = LauncherPage::confirmUninstall;
     }
-    drawText(ui, cx, Y + 572 * s, savedGameLine(app), fontSize(16, s), colorMuted, alignCenter, false);
+    drawText(ui, cx, Y + 572 * s, savedGameLine(app), scaledSize(16, s), colorMuted, alignCenter, false);
 }
 
 void drawGameFilesPage(App& app, UiContext& ui, float s, float X, float Y, float cx) {
-    drawText(ui, cx, Y + 22 * s, tr(TextId::gameFiles), fontSize(34, s), colorAccent, alignCenter, true);
-    drawWrappedTextInRect(app, Rect{X + 36 * s, Y + 66 * s, 568 * s, 40 * s}, app.exeDir, fontSize(14, s), colorMuted, s);
+    drawText(ui, cx, Y + 22 * s, tr(TextId::gameFiles), scaledSize(34, s), colorAccent, alignCenter, true);
+    drawWrappedTextInRect(app, Rect{X + 36 * s, Y + 66 * s, 568 * s, 40 * s}, app.exeDir, scaledSize(14, s), colorMuted, s);
     if (app.gameFiles.empty()) {
-        drawText(ui, cx, Y + 130 * s, tr(TextId::noGameFiles), fontSize(18, s), colorText, alignCenter, false);
+        drawText(ui, cx, Y + 130 * s, tr(TextId::noGameFiles), scaledSize(18, s), colorText, alignCenter, false);
     } else {
         const size_t count = std::min(app.gameFiles.size(), kFilesShown);
         for (size_t k = 0; k < count; ++k) {
@@ -118,11 +117,11 @@ void drawGameFilesPage(App& app, UiContext& ui, float s, float X, float Y, float
             const float y = Y + 112 * s + static_cast<float>(k) * 26 * s;
             const std::string detail = formatFileSize(entry.size) + "   " + formatLocalTime(entry.modified);
             const float detailWidth =
-                drawText(ui, X + 604 * s, y, detail, fontSize(16, s), colorMuted, alignRight, false);
+                drawText(ui, X + 604 * s, y, detail, scaledSize(16, s), colorMuted, alignRight, false);
             // The name keeps to the room left of its size and date, shortened when it is longer.
             const float nameWidth = 568 * s - detailWidth - kNameGap * s;
-            drawText(ui, X + 36 * s, y, fitTextWithEllipsis(ui, entry.name, fontSize(17, s), nameWidth, false),
-                     fontSize(17, s), colorText, alignLeft, false);
+            drawText(ui, X + 36 * s, y, fitTextWithEllipsis(ui, entry.name, scaledSize(17, s), nameWidth, false),
+                     scaledSize(17, s), colorText, alignLeft, false);
         }
     }
     const float y = Y + 556 * s, w = 278 * s, h = 44 * s;
@@ -130,7 +129,7 @@ void drawGameFilesPage(App& app, UiContext& ui, float s, float X, float Y, float
         shellOpen(app.exeDir, false);
     }
     if (clicked(ui, LauncherWidgetId::back, Rect{X + 326 * s, y, w, h}, TextId::back, true, false, s)) {
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
+        app.launcherPage = LauncherPage::mainPage;
     }
 }
 
@@ -141,30 +140,31 @@ void drawUninstallRefusal(App& app, UiContext& ui, float s, float X, float Y, co
     const float width = 568 * s;
     const float top = Y + 40 * s + wrappedTextHeight(ui, question, questionSize, width, s) + 12 * s;
     const float bottom = Y + 220 * s - 10 * s;
-    const std::string text = tr(uninstallRefusalText(static_cast<UninstallRefusal>(app.uninstallRefusal)));
-    int32_t size = fontSize(18, s);
-    const int32_t smallest = std::max<int32_t>(10, fontSize(12, s));
+    const std::string text = tr(uninstallRefusalText(app.uninstallRefusal));
+    int32_t size = scaledSize(18, s);
+    const int32_t smallest = std::max<int32_t>(10, scaledSize(12, s));
     while (size > smallest && wrappedTextHeight(ui, text, size, width, s) > bottom - top) --size;
     drawWrappedTextInRect(app, Rect{X + 36 * s, top, width, bottom - top}, text, size, colorBad, s);
 }
 
 void drawConfirmPage(App& app, UiContext& ui, float s, float X, float Y, float cx, bool uninstall) {
     const std::string question = tr(uninstall ? TextId::confirmUninstall : TextId::confirmDeleteSave);
-    drawWrappedTextInRect(app, Rect{X + 36 * s, Y + 40 * s, 568 * s, 150 * s}, question, fontSize(22, s), colorText, s);
-    if (uninstall && app.uninstallRefusal != 0) drawUninstallRefusal(app, ui, s, X, Y, question, fontSize(22, s));
+    drawWrappedTextInRect(app, Rect{X + 36 * s, Y + 40 * s, 568 * s, 150 * s}, question, scaledSize(22, s), colorText, s);
+    if (uninstall && app.uninstallRefusal != UninstallRefusal::none)
+        drawUninstallRefusal(app, ui, s, X, Y, question, scaledSize(22, s));
     const float y = Y + 220 * s, w = 200 * s, h = 44 * s;
     if (clicked(ui, LauncherWidgetId::yes, Rect{cx - 214 * s, y, w, h}, TextId::yes, true, uninstall, s)) {
         if (uninstall) {
             // On success it asks the program to quit; the page stays, and a refusal says why.
-            app.uninstallRefusal = static_cast<uint8_t>(uninstallGame(app));
+            app.uninstallRefusal = uninstallGame(app);
         } else {
             deleteSavedGame(app);
-            app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
+            app.launcherPage = LauncherPage::mainPage;
         }
     }
     if (clicked(ui, LauncherWidgetId::no, Rect{cx + 14 * s, y, w, h}, TextId::no, true, false, s)) {
-        app.launcherPage = static_cast<uint8_t>(LauncherPage::mainPage);
-        app.uninstallRefusal = 0;
+        app.launcherPage = LauncherPage::mainPage;
+        app.uninstallRefusal = UninstallRefusal::none;
     }
 }
 
@@ -173,26 +173,28 @@ void drawConfirmPage(App& app, UiContext& ui, float s, float X, float Y, float c
 void drawLauncherScreen(App& app, const InputState& input) {
     UiContext& ui = app.uiContext;
     const float W = static_cast<float>(input.width), H = static_cast<float>(input.height);
-    const float s = std::clamp(H / 720.0f, 0.75f, 2.0f);
+    const float s = uiScale(input);
     fillRectGradient(ui, Rect{0, 0, W, H}, Color{0, 0, 0, 0.35f}, Color{0, 0, 0, 0.8f});
 
-    const uint8_t page = app.launcherPage;
+    const LauncherPage page = app.launcherPage;
     // A refusal belongs to the visit of the uninstall page it happened on: leaving the page in
     // any way (No, Escape) forgets it.
-    if (page != static_cast<uint8_t>(LauncherPage::confirmUninstall)) app.uninstallRefusal = 0;
+    if (page != LauncherPage::confirmUninstall) app.uninstallRefusal = UninstallRefusal::none;
     const float panelW = 640 * s;
-    const float panelH = page <= 1 ? 620 * s : 300 * s;
+    // The main page and the file list are tall; the confirmations (and a value that is no page) short.
+    const bool tall = page == LauncherPage::mainPage || page == LauncherPage::gameFiles;
+    const float panelH = tall ? 620 * s : 300 * s;
     const float X = W / 2 - 320 * s, Y = H / 2 - panelH / 2, cx = W / 2;
     const Rect panel{X, Y, panelW, panelH};
     fillRoundedRect(ui, panel, 12 * s, colorPanel);
     strokeRect(ui, panel, 2 * s, colorBorder);
 
-    switch (static_cast<LauncherPage>(page)) {
+    // A value that is no page shows the empty panel.
+    switch (page) {
         case LauncherPage::mainPage: drawMainPage(app, ui, s, X, Y, cx); break;
         case LauncherPage::gameFiles: drawGameFilesPage(app, ui, s, X, Y, cx); break;
         case LauncherPage::confirmDeleteSave: drawConfirmPage(app, ui, s, X, Y, cx, false); break;
         case LauncherPage::confirmUninstall: drawConfirmPage(app, ui, s, X, Y, cx, true); break;
-        default: break;  // an unknown page shows the empty panel
     }
 }
 

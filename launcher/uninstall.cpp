@@ -188,9 +188,9 @@ TextId uninstallRefusalText(UninstallRefusal refusal) {
         case UninstallRefusal::scriptNotWritten: return TextId::uninstallScriptNotWritten;
         case UninstallRefusal::notStarted: return TextId::uninstallNotStarted;
         case UninstallRefusal::notInstalled:
-        case UninstallRefusal::none:
-        default: return TextId::uninstallNotInstalled;
+        case UninstallRefusal::none: break;
     }
+    return TextId::uninstallNotInstalled;
 }
 
 UninstallRefusal uninstallGame(App& app) {

@@ -29,7 +29,7 @@ bool startsWithIgnoreCase(const std::string& text, const char* prefix) {
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-void setState(App& app, UpdateState state) { app.updateState = static_cast<uint8_t>(state); }
+void setState(App& app, UpdateState state) { app.updateState = state; }
 
 // The fetch limits of a job: the check has an overall deadline, the download (which may be
 // large on a slow line) ends only when it crawls.
@@ -111,7 +111,7 @@ void startUpdateCheckFrom(App& app, const std::string& manifestAddress) {
 void startUpdateDownload(App& app) { startUpdateDownloadFrom(app, updateManifestAddress()); }
 
 void startUpdateDownloadFrom(App& app, const std::string& manifestAddress) {
-    if (app.updateState != static_cast<uint8_t>(UpdateState::updateAvailable)) return;
+    if (app.updateState != UpdateState::updateAvailable) return;
     auto job = std::make_shared<UpdateJob>();
     job->mode = UpdateJobMode::download;
     job->url = urlFolder(manifestAddress) + app.latestUpdate.file;

@@ -56,7 +56,7 @@ Vec3 cornerPosition(const City& city, int32_t i, int32_t j, float lift) {
 }
 
 Vec3 roadColor(const SceneMeshes& meshes, const City& city, int32_t x, int32_t y) {
-    if (meshes.overlayMode == 1) {
+    if (meshes.overlayMode == OverlayMode::traffic) {
         const Vec3 green{0.25f, 0.78f, 0.36f}, yellow{0.95f, 0.80f, 0.20f}, red{0.90f, 0.18f, 0.14f};
         const float t = city.traffic[cellIndex(x, y)];
         if (t < 0.0f) return green;
@@ -64,7 +64,7 @@ Vec3 roadColor(const SceneMeshes& meshes, const City& city, int32_t x, int32_t y
         if (t <= 1.0f) return mix(yellow, red, 2.0f * (t - 0.5f));
         return red;
     }
-    float k = (meshes.overlayMode >= 2 && meshes.overlayMode <= 5) ? 0.55f : 0.92f;
+    float k = (meshes.overlayMode >= OverlayMode::power && meshes.overlayMode <= OverlayMode::happy) ? 0.55f : 0.92f;
     k += 0.08f * cellHash(x, y, 3);
     return {0.27f * k, 0.27f * k, 0.29f * k};
 }
@@ -110,7 +110,7 @@ void initDistrictColors() {
     std::copy(std::begin(colors), std::end(colors), std::begin(districtColors));
 }
 
-void setOverlayMode(SceneMeshes& meshes, uint8_t mode) {
+void setOverlayMode(SceneMeshes& meshes, OverlayMode mode) {
     if (mode == meshes.overlayMode) return;
     meshes.overlayMode = mode;
     meshes.rebuildRequested = 1;
@@ -147,23 +147,24 @@ Vec3 terrainCellColor(const SceneMeshes& meshes, const City& city, int32_t x, in
     const float j = (cellHash(x, y, 11) - 0.5f) * 0.07f;
     base = {base.x + j, base.y + j, base.z + 0.5f * j};
     switch (meshes.overlayMode) {
-        case 1:
+        case OverlayMode::traffic:
             return mix(base, {0.20f, 0.22f, 0.24f}, 0.55f);
-        case 2:
+        case OverlayMode::power:
             return mix({0.15f, 0.16f, 0.18f}, {0.98f, 0.84f, 0.22f}, clamp01(city.powerCoverage[index]));
-        case 3:
+        case OverlayMode::water:
             return mix({0.15f, 0.16f, 0.18f}, {0.20f, 0.62f, 1.00f}, clamp01(city.waterCoverage[index]));
-        case 4:
+        case OverlayMode::pollution:
             return mix({0.50f, 0.66f, 0.40f}, {0.36f, 0.22f, 0.10f}, clamp01(1.5f * city.pollution[index]));
-        case 5:
+        case OverlayMode::happy:
             return mix({0.80f, 0.27f, 0.22f}, {0.26f, 0.74f, 0.38f}, clamp01(city.landValue[index]));
-        default: {
-            const int32_t zone = enumIndex(cell.zone);
-            if (zone >= 1 && zone <= 4) base = mix(base, kZoneTints[zone], 0.38f);
-            if (cell.district >= 1 && cell.district <= 8) base = mix(base, districtColors[cell.district], 0.4f);
-            return base;
-        }
+        case OverlayMode::normal:
+            break;
     }
+    // Normal, and any value no overlay has: the zone and district tints.
+    const int32_t zone = enumIndex(cell.zone);
+    if (zone >= 1 && zone <= 4) base = mix(base, kZoneTints[zone], 0.38f);
+    if (cell.district >= 1 && cell.district <= 8) base = mix(base, districtColors[cell.district], 0.4f);
+    return base;
 }
 
 void fillTerrainChunkVertices(const SceneMeshes& meshes, const City& city, int32_t chunk, VertexList& out) {

@@ -17,6 +17,7 @@
 #include "render/building_meshes.h"
 #include "render/math.h"
 #include "render/mesh_primitives.h"
+#include "render/overlay_mode.h"
 
 struct City;
 struct Traffic;
@@ -59,7 +60,7 @@ struct SceneMeshes {
     GpuMesh water;
     GpuMesh hoverMarker;
     GpuMesh vehicles;
-    uint8_t overlayMode = 0;       // OverlayMode the terrain and roads are coloured for
+    OverlayMode overlayMode = OverlayMode::normal;  // what the terrain and roads are coloured for
     uint8_t rebuildRequested = 1;  // rebuild every chunk and the roads on the next upkeep
     int32_t hoverX = -1;
     int32_t hoverY = -1;
@@ -85,7 +86,7 @@ extern Vec3 districtColors[9];
 void initDistrictColors();
 
 // Stores an overlay mode; a change asks for a rebuild of every chunk and the roads.
-void setOverlayMode(SceneMeshes& meshes, uint8_t mode);
+void setOverlayMode(SceneMeshes& meshes, OverlayMode mode);
 
 void drawChunkMeshes(const SceneMeshes& meshes);
 void drawRoadMesh(const SceneMeshes& meshes);

@@ -125,8 +125,8 @@ bool scanFilesBeside(InstallState& state, std::string& missing) {
 }  // namespace
 
 bool scanSourceFiles(InstallState& state, std::string& missing) {
-    state.fromCarriedSet = 0;
-    state.carriedSetDamaged = 0;
+    state.fromCarriedSet = false;
+    state.carriedSetDamaged = false;
     state.programSha256.clear();
     CarriedSet carried;
     const CarriedSetRead read =
@@ -147,13 +147,13 @@ bool scanSourceFiles(InstallState& state, std::string& missing) {
     }
     if (intact < kSetupFileCount) {
         missing = setupFileNames[intact];
-        state.carriedSetDamaged = 1;
+        state.carriedSetDamaged = true;
         return false;
     }
     // The release is named by the digest of the whole setup program file. Without it the install
     // still works; it only leaves no record of the release.
     if (!sha256OfFile(state.programPath, state.programSha256)) state.programSha256.clear();
-    state.fromCarriedSet = 1;
+    state.fromCarriedSet = true;
     return true;
 }
 
@@ -174,7 +174,7 @@ void startInstall(InstallState& state) {
         state.page = SetupPage::failed;
         return;
     }
-    state.installStarted = 1;
+    state.installStarted = true;
     state.errorMessage.clear();
     std::string reason;
     if (!createFolderTree(state.installDir, reason)) {
@@ -198,7 +198,7 @@ void copyFilesStep(InstallState& state) {
     uint64_t budget = kCopyBudgetPerFrame;
     while (state.fileIndex < state.files.size()) {
         SourceFile& file = state.files[state.fileIndex];
-        const bool carried = state.fromCarriedSet != 0;
+        const bool carried = state.fromCarriedSet;
         if (!state.source.is_open()) {
             file.status = FileCopyStatus::copying;
             state.destination.clear();
@@ -289,7 +289,7 @@ void createShortcutsStep(InstallState& state) {
         } else if (state.startMenuShortcut && state.shortcutIndex < state.shortcutCount) {
             link = startMenuShortcutPath();
         } else {
-            state.shortcutsDone = 1;
+            state.shortcutsDone = true;
             state.page = SetupPage::done;
             return;
         }

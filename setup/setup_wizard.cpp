@@ -133,8 +133,7 @@ void drawLicensePage(UiContext& ui, InstallState& state, const WizardFrame& fram
     }
 
     const UiInput& in = ui.input;
-    const bool inside =
-        in.pointerX >= box.x && in.pointerX < box.x + box.w && in.pointerY >= box.y && in.pointerY < box.y + box.h;
+    const bool inside = pointInRect(box, in.pointerX, in.pointerY);
     const float contentHeight = static_cast<float>(lines.size()) * L.lineStep + 24.0f * s;
     state.licenseScroll = scrollLicense(state.licenseScroll, frame.wheel, inside, L.lineStep, contentHeight, box.h);
 
@@ -154,9 +153,8 @@ void drawLicensePage(UiContext& ui, InstallState& state, const WizardFrame& fram
     }
 
     const Rect accept{c.x, box.y + box.h + 14.0f * s, std::min(420.0f * s, c.w), 40.0f * s};
-    if (checkbox(ui, acceptTermsId, accept, tr(TextId::acceptTerms), state.accepted != 0, state.accepted != 0,
-                 L.bodySize, s)) {
-        state.accepted = state.accepted ? 0 : 1;
+    if (checkbox(ui, acceptTermsId, accept, tr(TextId::acceptTerms), state.accepted, state.accepted, L.bodySize, s)) {
+        state.accepted = !state.accepted;
     }
 }
 
@@ -180,13 +178,13 @@ void drawLocationPage(UiContext& ui, InstallState& state, const WizardLayout& L)
     }
     const float y4 = y3 + 66.0f * s;
     if (checkbox(ui, desktopShortcutId, Rect{c.x, y4, 380.0f * s, 38.0f * s}, tr(TextId::desktopShortcut),
-                 state.desktopShortcut != 0, false, L.bodySize, s)) {
-        state.desktopShortcut = state.desktopShortcut ? 0 : 1;
+                 state.desktopShortcut, false, L.bodySize, s)) {
+        state.desktopShortcut = !state.desktopShortcut;
     }
     const float y5 = y4 + 48.0f * s;
     if (checkbox(ui, startMenuShortcutId, Rect{c.x, y5, 380.0f * s, 38.0f * s}, tr(TextId::startMenuShortcut),
-                 state.startMenuShortcut != 0, false, L.bodySize, s)) {
-        state.startMenuShortcut = state.startMenuShortcut ? 0 : 1;
+                 state.startMenuShortcut, false, L.bodySize, s)) {
+        state.startMenuShortcut = !state.startMenuShortcut;
     }
     const float y6 = y5 + 60.0f * s;
     drawText(ui, c.x, y6,
@@ -237,8 +235,8 @@ void drawDonePage(UiContext& ui, InstallState& state, const WizardLayout& L) {
                                SetupPalette::light);
     y = drawWrappedLines(ui, c.x, y, state.installDir, c.w, L.bodySize, L.lineStep, SetupPalette::accent);
     if (checkbox(ui, startAfterSetupId, Rect{c.x, y + 14.0f * s, std::min(460.0f * s, c.w), 40.0f * s},
-                 tr(TextId::startAfterSetup), state.launchAfterSetup != 0, false, L.bodySize, s)) {
-        state.launchAfterSetup = state.launchAfterSetup ? 0 : 1;
+                 tr(TextId::startAfterSetup), state.launchAfterSetup, false, L.bodySize, s)) {
+        state.launchAfterSetup = !state.launchAfterSetup;
     }
 }
 
@@ -281,7 +279,7 @@ WizardOutcome drawButtons(UiContext& ui, InstallState& state, const WizardLayout
             }
             break;
         case SetupPage::license:
-            if (button(ui, nextButtonId, L.next, tr(TextId::next), state.accepted != 0, true, size, false)) {
+            if (button(ui, nextButtonId, L.next, tr(TextId::next), state.accepted, true, size, false)) {
                 state.page = SetupPage::location;
             }
             break;
@@ -365,8 +363,9 @@ int32_t currentSetupStep(SetupPage page) {
         case SetupPage::installing: return 3;
         case SetupPage::done:
         case SetupPage::failed: return 4;
-        default: return 0;
+        case SetupPage::welcome: break;
     }
+    return 0;  // welcome, and a staged page outside 0..5
 }
 
 std::vector<std::string> licenseParagraphs() {
@@ -406,8 +405,8 @@ void resetAfterFailure(InstallState& state) {
     state.destination.close();
     for (SourceFile& file : state.files) file.status = FileCopyStatus::waiting;
     state.shortcutIndex = 0;
-    state.installStarted = 0;
-    state.shortcutsDone = 0;
+    state.installStarted = false;
+    state.shortcutsDone = false;
     state.errorMessage.clear();
     state.progressDone = 0;
     state.fileIndex = 0;
@@ -417,7 +416,7 @@ void resetAfterFailure(InstallState& state) {
 void applyStagedPage(InstallState& state, const char* value) {
     if (!value) return;
     state.page = static_cast<SetupPage>(std::atoi(value));
-    state.accepted = 1;
+    state.accepted = true;
     if (state.page == SetupPage::installing) startInstall(state);
 }
 
@@ -455,6 +454,7 @@ WizardOutcome drawSetupFrame(UiContext& ui, InstallState& state, const WizardFra
     fillRoundedRect(ui, L.panel, 10.0f * s, SetupPalette::panel);
     strokeRect(ui, L.panel, 1.5f * s, kPanelBorder);
 
+    // A staged page outside 0..5 shows an empty panel.
     switch (state.page) {
         case SetupPage::welcome: drawWelcomePage(ui, frame, L); break;
         case SetupPage::license: drawLicensePage(ui, state, frame, L); break;
@@ -462,7 +462,6 @@ WizardOutcome drawSetupFrame(UiContext& ui, InstallState& state, const WizardFra
         case SetupPage::installing: drawInstallingPage(ui, state, L); break;
         case SetupPage::done: drawDonePage(ui, state, L); break;
         case SetupPage::failed: drawFailedPage(ui, state, L); break;
-        default: break;  // a staged page outside 0..5 shows an empty panel
     }
     return drawButtons(ui, state, L);
 }

@@ -74,10 +74,10 @@ extern const char* const licenseLines[kLicenseLineCount];
 // first, then the source stream.
 struct InstallState {
     SetupPage page = SetupPage::welcome;
-    uint8_t accepted = 0;
-    uint8_t desktopShortcut = 1;
-    uint8_t startMenuShortcut = 1;
-    uint8_t launchAfterSetup = 1;
+    bool accepted = false;
+    bool desktopShortcut = true;
+    bool startMenuShortcut = true;
+    bool launchAfterSetup = true;
     std::vector<std::string> locationChoices;
     int32_t locationIndex = 0;
     std::string sourceDir;
@@ -85,12 +85,12 @@ struct InstallState {
     std::string installDir;  // always a copy of locationChoices[locationIndex]
     std::string errorMessage;  // paragraphs separated by '\n'
     float licenseScroll = 0.0f;
-    uint8_t installStarted = 0;
-    uint8_t shortcutsDone = 0;
+    bool installStarted = false;
+    bool shortcutsDone = false;
     std::vector<SourceFile> files;
-    uint8_t fromCarriedSet = 0;     // files are copied from the set inside programPath
-    uint8_t carriedSetDamaged = 0;  // programPath carries a set that is damaged or incomplete
-    std::string programSha256;      // digest of programPath, taken once its carried set checked intact
+    bool fromCarriedSet = false;     // files are copied from the set inside programPath
+    bool carriedSetDamaged = false;  // programPath carries a set that is damaged or incomplete
+    std::string programSha256;       // digest of programPath, taken once its carried set checked intact
     uint64_t totalBytes = 0;
     uint64_t progressTotal = 0;
     uint64_t progressDone = 0;

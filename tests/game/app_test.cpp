@@ -15,13 +15,13 @@ TEST(App, DefaultsBeforeInit) {
     EXPECT_EQ(app.settings.language, -1);
     EXPECT_TRUE(app.prefDir.empty() && app.savePath.empty() && app.settingsPath.empty());
     EXPECT_TRUE(app.exeDir.empty() && app.exePath.empty());
-    EXPECT_EQ(app.launcherPage, 0);
-    EXPECT_EQ(app.updateState, 0);
+    EXPECT_EQ(app.launcherPage, LauncherPage::mainPage);
+    EXPECT_EQ(app.updateState, UpdateState::none);
     EXPECT_EQ(app.tutorialStep, -1);
     EXPECT_EQ(app.logoTexture, 0u);
     EXPECT_EQ(app.screen, Screen::title);
     EXPECT_EQ(app.previousScreen, Screen::title);
-    EXPECT_EQ(app.musicMode, 0);
+    EXPECT_EQ(app.musicMode, MusicMode::off);
     EXPECT_EQ(app.pauseMenuOpen + app.displaySettingsChanged + app.ready + app.saveExists, 0);
     EXPECT_EQ(app.camera.targetX, 0.0f);
     EXPECT_EQ(app.camera.targetZ, 0.0f);
@@ -30,7 +30,10 @@ TEST(App, DefaultsBeforeInit) {
     EXPECT_EQ(app.camera.distance, 190.0f);
     EXPECT_EQ(app.previousInput.width, 1280);
     EXPECT_EQ(app.previousInput.height, 720);
-    EXPECT_EQ(app.tool + app.category + app.overlay + app.openPanel, 0);
+    EXPECT_EQ(app.tool, Tool::select);
+    EXPECT_EQ(app.category, ToolCategory::select);
+    EXPECT_EQ(app.overlay, OverlayMode::normal);
+    EXPECT_EQ(app.openPanel, PanelKind::none);
     EXPECT_EQ(app.districtBrush, 1);
     EXPECT_EQ(app.gameSpeed, 1);
     EXPECT_EQ(app.stepAccumulator + app.fpsTime + app.fps, 0.0f);

@@ -24,30 +24,30 @@ Rect districtButton(int d) { return Rect{18 + 55.0f * ((d - 1) % 4), 416 + 34.0f
 TEST(Toolbar, CategoryButtonsChooseTheCategoryAndItsTool) {
     Harness h;
     h.click(categoryButton(1), drawToolbar);
-    EXPECT_EQ(h.app.category, 1);
-    EXPECT_EQ(h.app.tool, static_cast<uint8_t>(Tool::street));
+    EXPECT_EQ(h.app.category, ToolCategory::roads);
+    EXPECT_EQ(h.app.tool, Tool::street);
     h.click(toolButton(1), drawToolbar);  // Avenue
-    EXPECT_EQ(h.app.tool, static_cast<uint8_t>(Tool::avenue));
+    EXPECT_EQ(h.app.tool, Tool::avenue);
     h.click(categoryButton(3), drawToolbar);
-    EXPECT_EQ(h.app.tool, static_cast<uint8_t>(Tool::policeStation));
+    EXPECT_EQ(h.app.tool, Tool::policeStation);
     // The sixth service button (Bus depot, 530 to 564) reaches below the panel's frame.
     h.click(Rect{18, 556, 216, 6}, drawToolbar);
-    EXPECT_EQ(h.app.tool, static_cast<uint8_t>(Tool::busDepot));
+    EXPECT_EQ(h.app.tool, Tool::busDepot);
     h.click(categoryButton(6), drawToolbar);
-    EXPECT_EQ(h.app.category, 6);
-    EXPECT_EQ(h.app.tool, static_cast<uint8_t>(Tool::bulldoze));
+    EXPECT_EQ(h.app.category, ToolCategory::bulldoze);
+    EXPECT_EQ(h.app.tool, Tool::bulldoze);
     // Select and bulldoze show no tool buttons.
     h.click(toolButton(0), drawToolbar);
-    EXPECT_EQ(h.app.tool, static_cast<uint8_t>(Tool::bulldoze));
+    EXPECT_EQ(h.app.tool, Tool::bulldoze);
     h.click(categoryButton(0), drawToolbar);
-    EXPECT_EQ(h.app.tool, static_cast<uint8_t>(Tool::select));
+    EXPECT_EQ(h.app.tool, Tool::select);
     h.click(toolButton(0), drawToolbar);
-    EXPECT_EQ(h.app.category, 0);
+    EXPECT_EQ(h.app.category, ToolCategory::select);
 }
 
 TEST(Toolbar, CategoryButtonsAtTheirPlacesWithTheCurrentOneHighlighted) {
     Harness h;
-    h.app.setCategory(4);
+    h.app.setCategory(ToolCategory::utilities);
     h.frame(drawToolbar);
     for (int c = 0; c < 7; ++c) {
         EXPECT_EQ(coverageOf(h.app.uiContext, kPrimaryBody, 120, 62 + 38.0f * c + 10) >= 1, c == 4) << c;
@@ -63,13 +63,13 @@ TEST(Toolbar, CategoryButtonsAtTheirPlacesWithTheCurrentOneHighlighted) {
 TEST(Toolbar, DistrictGridChangesOnlyTheBrush) {
     Harness h;
     h.click(categoryButton(5), drawToolbar);
-    EXPECT_EQ(h.app.tool, static_cast<uint8_t>(Tool::paintDistrict));
+    EXPECT_EQ(h.app.tool, Tool::paintDistrict);
     h.click(toolButton(1), drawToolbar);
-    EXPECT_EQ(h.app.tool, static_cast<uint8_t>(Tool::clearDistrict));
+    EXPECT_EQ(h.app.tool, Tool::clearDistrict);
     for (int d : {6, 8, 1, 4}) {
         h.click(districtButton(d), drawToolbar);
         EXPECT_EQ(h.app.districtBrush, d);
-        EXPECT_EQ(h.app.tool, static_cast<uint8_t>(Tool::clearDistrict));
+        EXPECT_EQ(h.app.tool, Tool::clearDistrict);
     }
     h.frame(drawToolbar);
     EXPECT_GE(coverageOf(h.app.uiContext, kPrimaryBody, districtButton(4).x + 25, districtButton(4).y + 20), 1);
@@ -81,33 +81,33 @@ TEST(Toolbar, DistrictGridChangesOnlyTheBrush) {
 }
 
 TEST(Toolbar, LabelsOfEveryTool) {
-    EXPECT_EQ(toolLabel(0), TextId::select);
-    EXPECT_EQ(toolLabel(1), TextId::street);
-    EXPECT_EQ(toolLabel(13), TextId::buildingBusDepot);
-    EXPECT_EQ(toolLabel(17), TextId::buildingWaterPump);
-    EXPECT_EQ(toolLabel(18), TextId::paint);
-    EXPECT_EQ(toolLabel(19), TextId::clear);
-    EXPECT_EQ(toolLabel(20), TextId::bulldoze);
-    EXPECT_EQ(toolLabel(21), TextId::select);
-    EXPECT_EQ(toolLabel(255), TextId::select);
+    EXPECT_EQ(toolLabel(Tool::select), TextId::select);
+    EXPECT_EQ(toolLabel(Tool::street), TextId::street);
+    EXPECT_EQ(toolLabel(Tool::busDepot), TextId::buildingBusDepot);
+    EXPECT_EQ(toolLabel(Tool::waterPump), TextId::buildingWaterPump);
+    EXPECT_EQ(toolLabel(Tool::paintDistrict), TextId::paint);
+    EXPECT_EQ(toolLabel(Tool::clearDistrict), TextId::clear);
+    EXPECT_EQ(toolLabel(Tool::bulldoze), TextId::bulldoze);
+    EXPECT_EQ(toolLabel(static_cast<Tool>(21)), TextId::select);
+    EXPECT_EQ(toolLabel(static_cast<Tool>(255)), TextId::select);
 }
 
 TEST(BottomBar, LegendRampIsAStraightMixOfTheEndColours) {
-    const Color mid = overlayLegendColor(1, 0.5f);  // traffic: green to red, no yellow between
+    const Color mid = overlayLegendColor(OverlayMode::traffic, 0.5f);  // traffic: green to red, no yellow between
     EXPECT_FLOAT_EQ(mid.r, 0.575f);
     EXPECT_FLOAT_EQ(mid.g, 0.48f);
     EXPECT_FLOAT_EQ(mid.b, 0.25f);
-    const Color low = overlayLegendColor(3, 0);
+    const Color low = overlayLegendColor(OverlayMode::water, 0);
     EXPECT_FLOAT_EQ(low.r, 0.15f);
-    const Color high = overlayLegendColor(5, 1);
+    const Color high = overlayLegendColor(OverlayMode::happy, 1);
     EXPECT_FLOAT_EQ(high.g, 0.74f);
 
     Harness h;
-    h.app.overlay = 1;
+    h.app.overlay = OverlayMode::traffic;
     h.frame(drawBottomBar);
     // 32 rectangles from x 974 (w - 306), 14 high at h - 84 + 35 = 671.
-    const Color first = overlayLegendColor(1, 0.5f / 32);
-    const Color last = overlayLegendColor(1, 31.5f / 32);
+    const Color first = overlayLegendColor(OverlayMode::traffic, 0.5f / 32);
+    const Color last = overlayLegendColor(OverlayMode::traffic, 31.5f / 32);
     Rect r;
     ASSERT_TRUE(ui_test::boundsOfColor(h.app.uiContext, first, r));
     EXPECT_FLOAT_EQ(r.x, 974);
@@ -117,7 +117,7 @@ TEST(BottomBar, LegendRampIsAStraightMixOfTheEndColours) {
     ASSERT_TRUE(ui_test::boundsOfColor(h.app.uiContext, last, r));
     EXPECT_NEAR(r.x + r.w, 974 + 286 + 1, 1e-3);
 
-    h.app.overlay = 0;
+    h.app.overlay = OverlayMode::normal;
     h.frame(drawBottomBar);
     EXPECT_FALSE(ui_test::boundsOfColor(h.app.uiContext, first, r)) << "no legend in the normal view";
 }

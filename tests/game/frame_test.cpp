@@ -102,7 +102,7 @@ TEST_F(Frame, BeforeInitOnlyTheCounterRuns) {
     EXPECT_EQ(app.fpsFrames, 1);
     EXPECT_EQ(app.settings.fullscreen, 0);
     EXPECT_EQ(app.previousInput.pointerX, 0.0f);
-    EXPECT_EQ(app.musicMode, 0);
+    EXPECT_EQ(app.musicMode, MusicMode::off);
     EXPECT_EQ(clears, 0);
 }
 
@@ -135,11 +135,11 @@ TEST_F(Frame, F11TogglesFullscreenSavesAndFlagsTheDisplay) {
 TEST_F(Frame, MusicModeFollowsTheScreen) {
     const struct {
         Screen screen, previous;
-        int32_t mode;
+        MusicMode mode;
     } cases[] = {
-        {Screen::launcher, Screen::title, 1}, {Screen::title, Screen::title, 1},
-        {Screen::game, Screen::title, 2},     {Screen::settings, Screen::game, 2},
-        {Screen::settings, Screen::title, 1}, {Screen::gameOver, Screen::game, 1},
+        {Screen::launcher, Screen::title, MusicMode::menu}, {Screen::title, Screen::title, MusicMode::menu},
+        {Screen::game, Screen::title, MusicMode::game},     {Screen::settings, Screen::game, MusicMode::game},
+        {Screen::settings, Screen::title, MusicMode::menu}, {Screen::gameOver, Screen::game, MusicMode::menu},
     };
     for (const auto& c : cases) {
         app.screen = c.screen;
@@ -215,16 +215,16 @@ TEST_F(Frame, SettingsOpenedFromTheGameDimTheWholeDrawable) {
 
 TEST_F(Frame, EscapeOnTheLauncherReturnsToItsMainPage) {
     app.screen = Screen::launcher;
-    app.launcherPage = 2;
+    app.launcherPage = LauncherPage::confirmDeleteSave;
     updateFrame(app, input, 0.016f, 0.0f);
-    EXPECT_EQ(app.launcherPage, 2);
+    EXPECT_EQ(app.launcherPage, LauncherPage::confirmDeleteSave);
     input.keyPressed[static_cast<int>(KeySlot::escape)] = 1;
     updateFrame(app, input, 0.016f, 0.0f);
-    EXPECT_EQ(app.launcherPage, 0);
+    EXPECT_EQ(app.launcherPage, LauncherPage::mainPage);
     app.screen = Screen::title;
-    app.launcherPage = 3;
+    app.launcherPage = LauncherPage::confirmUninstall;
     updateFrame(app, input, 0.016f, 0.0f);
-    EXPECT_EQ(app.launcherPage, 3);
+    EXPECT_EQ(app.launcherPage, LauncherPage::confirmUninstall);
 }
 
 TEST_F(Frame, QuitRequestEndsTheLoop) {
@@ -289,7 +289,7 @@ TEST_F(Frame, ContinueFromTheTitleStartsWithANewGamesCameraOrShowsTheRefusal) {
     app.notification = Notification{};
     clickFrames();
     EXPECT_EQ(app.screen, Screen::title);
-    EXPECT_EQ(app.notification.code, static_cast<uint8_t>(MessageCode::loadFailed));
+    EXPECT_EQ(app.notification.code, MessageCode::loadFailed);
     EXPECT_FLOAT_EQ(app.camera.distance, 330.0f) << "still the title's orbit";
     for (int i = 0; i < 59; ++i) updateFrame(app, input, 0.1f, 0.0f);
     EXPECT_TRUE(notificationVisible(app.notification));

@@ -15,8 +15,6 @@ namespace {
 
 using testing_support::PlayFixture;
 
-uint8_t m(MessageCode code) { return static_cast<uint8_t>(code); }
-
 struct Gameplay : PlayFixture {
     testing_support::TempDir dir;
     Gameplay() {
@@ -90,16 +88,18 @@ TEST_F(Gameplay, PausedOrUnderThePauseMenuTheClockStandsStill) {
 TEST_F(Gameplay, EscapeChain) {
     const struct {
         const char* name;
-        uint8_t menu, panel;
+        uint8_t menu;
+        PanelKind panel;
         int32_t building, cellX;
-        uint8_t menuAfter, panelAfter;
+        uint8_t menuAfter;
+        PanelKind panelAfter;
         bool selectionAfter;
     } cases[] = {
-        {"nothing open: the menu opens", 0, 0, -1, -1, 1, 0, false},
-        {"menu open: it closes", 1, 2, 0, -1, 0, 2, true},
-        {"a panel and a building: the panel only", 0, 1, 0, -1, 0, 0, true},
-        {"a building: the selection", 0, 0, 0, -1, 0, 0, false},
-        {"a cell: the selection", 0, 0, -1, 7, 0, 0, false},
+        {"nothing open: the menu opens", 0, PanelKind::none, -1, -1, 1, PanelKind::none, false},
+        {"menu open: it closes", 1, PanelKind::finances, 0, -1, 0, PanelKind::finances, true},
+        {"a panel and a building: the panel only", 0, PanelKind::budget, 0, -1, 0, PanelKind::none, true},
+        {"a building: the selection", 0, PanelKind::none, 0, -1, 0, PanelKind::none, false},
+        {"a cell: the selection", 0, PanelKind::none, -1, 7, 0, PanelKind::none, false},
     };
     ASSERT_TRUE(app.city.placeBuilding(50, 50, BuildingKind::park));
     for (const auto& k : cases) {
@@ -120,7 +120,7 @@ TEST_F(Gameplay, EscapeChain) {
     }
     // A second Escape closes the menu the first one opened.
     app.pauseMenuOpen = 0;
-    app.openPanel = 0;
+    app.openPanel = PanelKind::none;
     app.clearSelection();
     gameFrame({KeySlot::escape});
     gameFrame({KeySlot::escape});
@@ -139,21 +139,21 @@ TEST_F(Gameplay, SpeedToolAndOverlayKeys) {
     EXPECT_EQ(app.gameSpeed, 3);
 
     gameFrame({KeySlot::l});
-    EXPECT_EQ(app.tool, static_cast<uint8_t>(Tool::policeStation));
-    EXPECT_EQ(app.category, static_cast<uint8_t>(ToolCategory::services));
+    EXPECT_EQ(app.tool, Tool::policeStation);
+    EXPECT_EQ(app.category, ToolCategory::services);
     gameFrame({KeySlot::x, KeySlot::r});  // street comes before bulldoze in the table
-    EXPECT_EQ(app.tool, static_cast<uint8_t>(Tool::bulldoze));
-    EXPECT_EQ(app.category, static_cast<uint8_t>(ToolCategory::bulldoze));
+    EXPECT_EQ(app.tool, Tool::bulldoze);
+    EXPECT_EQ(app.category, ToolCategory::bulldoze);
     gameFrame({KeySlot::tab});
-    EXPECT_EQ(app.overlay, 1);
-    EXPECT_EQ(app.sceneMeshes.overlayMode, 1);
+    EXPECT_EQ(app.overlay, OverlayMode::traffic);
+    EXPECT_EQ(app.sceneMeshes.overlayMode, OverlayMode::traffic);
 
     // Under the pause menu these keys do nothing.
     app.pauseMenuOpen = 1;
     gameFrame({KeySlot::space, KeySlot::digit1, KeySlot::v, KeySlot::tab});
     EXPECT_EQ(app.gameSpeed, 3);
-    EXPECT_EQ(app.tool, static_cast<uint8_t>(Tool::bulldoze));
-    EXPECT_EQ(app.overlay, 1);
+    EXPECT_EQ(app.tool, Tool::bulldoze);
+    EXPECT_EQ(app.overlay, OverlayMode::traffic);
     app.setGameSpeed(7);
     EXPECT_EQ(app.gameSpeed, 3);
     app.setGameSpeed(-2);
@@ -164,12 +164,12 @@ TEST_F(Gameplay, SaveThenLoadRestoresTheCity) {
     ASSERT_TRUE(app.city.placeRoad(44, 44, RoadKind::street));
     const double money = app.city.money;
     gameFrame({KeySlot::f5});
-    EXPECT_EQ(app.notification.code, m(MessageCode::saved));
+    EXPECT_EQ(app.notification.code, MessageCode::saved);
     EXPECT_EQ(app.saveExists, 1);
 
     ASSERT_TRUE(app.city.placeRoad(45, 44, RoadKind::street));
     app.selectAt(3, 3);
-    app.openPanel = 2;
+    app.openPanel = PanelKind::finances;
     app.pauseMenuOpen = 1;  // F9 is honoured under the menu and closes it
     app.traffic.vehicles.resize(3);
     const uint32_t counter = app.city.eventCounter;
@@ -181,13 +181,13 @@ TEST_F(Gameplay, SaveThenLoadRestoresTheCity) {
     EXPECT_FLOAT_EQ(app.camera.pitch, 1.1f);
     EXPECT_FLOAT_EQ(app.camera.distance, 150.0f);
     EXPECT_TRUE(app.traffic.vehicles.empty()) << "the cars of the replaced city are gone";
-    EXPECT_EQ(app.notification.code, m(MessageCode::gameLoaded));
+    EXPECT_EQ(app.notification.code, MessageCode::gameLoaded);
     EXPECT_NEAR(app.notification.timeLeft, 6.0f - 0.016f, 1e-5f);  // posted, then this frame's count-down
     EXPECT_EQ(app.city.money, money);
     EXPECT_EQ(cell(44, 44).road, RoadKind::street);
     EXPECT_EQ(cell(45, 44).road, RoadKind::none);
     EXPECT_EQ(app.pauseMenuOpen, 0);
-    EXPECT_EQ(app.openPanel, 0);
+    EXPECT_EQ(app.openPanel, PanelKind::none);
     EXPECT_EQ(app.selectedCellX, -1);
     EXPECT_EQ(app.screen, Screen::game);
     // The load's own event is not shown again by the event step.
@@ -200,7 +200,7 @@ TEST_F(Gameplay, F5UnderThePauseMenuWritesTheSavedGame) {
     ASSERT_TRUE(app.city.placeRoad(44, 44, RoadKind::street));
     app.pauseMenuOpen = 1;
     gameFrame({KeySlot::f5});
-    EXPECT_EQ(app.notification.code, m(MessageCode::saved));
+    EXPECT_EQ(app.notification.code, MessageCode::saved);
     EXPECT_EQ(app.saveExists, 1);
     EXPECT_EQ(app.pauseMenuOpen, 1);
     City saved;
@@ -228,7 +228,7 @@ TEST_F(Gameplay, RefusedLoadKeepsCityScreenAndSelection) {
         app.pauseMenuOpen = 1;
         const double money = app.city.money;
         EXPECT_FALSE(app.loadGame()) << k.name;
-        EXPECT_EQ(app.notification.code, m(MessageCode::loadFailed)) << k.name;
+        EXPECT_EQ(app.notification.code, MessageCode::loadFailed) << k.name;
         EXPECT_EQ(app.screen, Screen::gameOver) << k.name;
         EXPECT_EQ(app.selectedCellX, 5);
         EXPECT_EQ(app.selectedCellY, 6);
@@ -240,7 +240,7 @@ TEST_F(Gameplay, RefusedLoadKeepsCityScreenAndSelection) {
     app.savePath = dir.file("missing/savegame.zrw");
     app.saveExists = 0;
     app.saveGame();
-    EXPECT_EQ(app.notification.code, m(MessageCode::saveFailed));
+    EXPECT_EQ(app.notification.code, MessageCode::saveFailed);
     EXPECT_EQ(app.saveExists, 0);
 }
 
@@ -250,7 +250,7 @@ TEST_F(Gameplay, OnlyTheNewestEventIsShown) {
     app.city.pushEvent(MessageCode::finished, static_cast<int32_t>(BuildingKind::school));
     app.city.pushEvent(MessageCode::missionDone, kMissionReward);
     gameFrame({});
-    EXPECT_EQ(app.notification.code, m(MessageCode::missionDone));
+    EXPECT_EQ(app.notification.code, MessageCode::missionDone);
     EXPECT_EQ(app.notification.value, kMissionReward);
     EXPECT_EQ(app.lastEventCount, app.city.eventCounter);
     // Shown once: it then counts down by the real frame time.
@@ -259,7 +259,7 @@ TEST_F(Gameplay, OnlyTheNewestEventIsShown) {
 }
 
 TEST_F(Gameplay, NotificationCountsDownUnderThePauseMenu) {
-    app.notify(m(MessageCode::roadBuilt), 0);
+    app.notify(MessageCode::roadBuilt, 0);
     app.pauseMenuOpen = 1;
     for (int i = 0; i < 10; ++i) gameFrame({}, 0.1f);
     EXPECT_NEAR(app.notification.timeLeft, 5.0f, 1e-4f);
@@ -338,13 +338,13 @@ TEST_F(Gameplay, DragsEndWithTheMenuANewGameOrALoad) {
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        app.setTool(static_cast<uint8_t>(Tool::zoneResidential));
+        app.setTool(Tool::zoneResidential);
         aimAtCell(44, 44);
         press();
         ASSERT_EQ(app.dragging, 1);
         k.between(*this);
         app.pauseMenuOpen = 0;
-        app.setTool(static_cast<uint8_t>(Tool::zoneResidential));
+        app.setTool(Tool::zoneResidential);
         aimAtCell(45, 45);
         release();
         EXPECT_EQ(cell(44, 44).zone, Zone::none);
@@ -353,9 +353,9 @@ TEST_F(Gameplay, DragsEndWithTheMenuANewGameOrALoad) {
 }
 
 TEST_F(Gameplay, NewGameResetsToolsCameraAndSpeed) {
-    app.setTool(static_cast<uint8_t>(Tool::hospital));
-    app.overlay = 4;
-    app.openPanel = 3;
+    app.setTool(Tool::hospital);
+    app.overlay = OverlayMode::pollution;
+    app.openPanel = PanelKind::statistics;
     app.pauseMenuOpen = 1;
     app.gameSpeed = 0;
     app.camera.distance = 77;
@@ -365,8 +365,12 @@ TEST_F(Gameplay, NewGameResetsToolsCameraAndSpeed) {
     app.traffic.vehicles.resize(2);
     app.startNewGame();
     EXPECT_TRUE(app.traffic.vehicles.empty());
-    EXPECT_EQ(app.tool + app.category + app.overlay + app.openPanel + app.pauseMenuOpen, 0);
-    EXPECT_EQ(app.sceneMeshes.overlayMode, 0);
+    EXPECT_EQ(app.tool, Tool::select);
+    EXPECT_EQ(app.category, ToolCategory::select);
+    EXPECT_EQ(app.overlay, OverlayMode::normal);
+    EXPECT_EQ(app.openPanel, PanelKind::none);
+    EXPECT_EQ(app.pauseMenuOpen, 0);
+    EXPECT_EQ(app.sceneMeshes.overlayMode, OverlayMode::normal);
     EXPECT_EQ(app.gameSpeed, 1);
     EXPECT_EQ(app.camera.targetX, 384.0f);
     EXPECT_EQ(app.camera.distance, 190.0f);
@@ -374,7 +378,7 @@ TEST_F(Gameplay, NewGameResetsToolsCameraAndSpeed) {
     EXPECT_EQ(app.screen, Screen::game);
     EXPECT_EQ(app.city.seed, app.seed);
     EXPECT_LT(app.seed, 0x80000000u);
-    EXPECT_EQ(app.notification.code, m(MessageCode::welcome));
+    EXPECT_EQ(app.notification.code, MessageCode::welcome);
     EXPECT_EQ(app.lastEventCount, app.city.eventCounter);
     EXPECT_EQ(app.districtBrush, 5);  // kept
     EXPECT_EQ(app.stepAccumulator, 12.0f);
@@ -434,7 +438,7 @@ TEST_F(Gameplay, DemoCityLayoutThroughThePlayersCommands) {
     EXPECT_EQ(app.tutorialStep, -1);
     EXPECT_EQ(app.camera.targetX, 388.0f);
     EXPECT_FLOAT_EQ(app.camera.pitch, 0.75f);
-    EXPECT_EQ(app.notification.code, m(MessageCode::welcome));
+    EXPECT_EQ(app.notification.code, MessageCode::welcome);
 }
 
 TEST_F(Gameplay, DemoCityAfterSixtyStepsIsAPlayableCity) {
@@ -447,7 +451,7 @@ TEST_F(Gameplay, DemoCityAfterSixtyStepsIsAPlayableCity) {
     EXPECT_GT(city.population, 0u);
     // The demo's events stay unshown: the welcome message is still the notification.
     EXPECT_EQ(app.lastEventCount, city.eventCounter);
-    EXPECT_EQ(app.notification.code, m(MessageCode::welcome));
+    EXPECT_EQ(app.notification.code, MessageCode::welcome);
     // Cars are already driving; paused, they stand still.
     ASSERT_FALSE(app.traffic.vehicles.empty());
     const Vehicle first = app.traffic.vehicles.front();

@@ -87,7 +87,7 @@ TEST_F(HudGl, FpsCounterRoundsAndSitsInTheBottomRightCorner) {
 }
 
 TEST_F(HudGl, BottomBarMessageOnlyWhileItsTimeRuns) {
-    app.notification.code = static_cast<uint8_t>(MessageCode::roadBuilt);
+    app.notification.code = MessageCode::roadBuilt;
     app.notification.timeLeft = 3;
     auto inMessageBox = [](const std::vector<TextQuad>& quads) {
         int n = 0;
@@ -104,7 +104,7 @@ TEST_F(HudGl, BottomBarMessageOnlyWhileItsTimeRuns) {
     app.notification.timeLeft = 0;
     EXPECT_EQ(inMessageBox(draw(drawBottomBar, 1280, 720)), 0);
     app.notification.timeLeft = 3;
-    app.notification.code = 0;
+    app.notification.code = MessageCode::none;
     EXPECT_EQ(inMessageBox(draw(drawBottomBar, 1280, 720)), 0);
     // Mission 1 of 6 and its progress line are drawn; with every mission done only one line.
     app.city.missionIndex = 6;
@@ -124,7 +124,7 @@ TEST_F(HudGl, TitleShowsARefusedLoadUnderItsButtons) {
         }
         return out;
     };
-    app.notification = Notification{static_cast<uint8_t>(MessageCode::loadFailed), 0, 6.0f};
+    app.notification = Notification{MessageCode::loadFailed, 0, 6.0f};
     std::vector<TextQuad> shown = underButtons(draw(drawTitleScreen, 1280, 720), 0.52f * 720 + 292);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_FLOAT_EQ(shown[0].w, static_cast<float>(measureText(app.uiContext, "No saved game to load.", 17, false)));
@@ -136,7 +136,7 @@ TEST_F(HudGl, TitleShowsARefusedLoadUnderItsButtons) {
 
     app.notification.timeLeft = 0;
     EXPECT_TRUE(underButtons(draw(drawTitleScreen, 1280, 720), 0.52f * 720 + 292).empty());
-    app.notification = Notification{static_cast<uint8_t>(MessageCode::saved), 0, 6.0f};
+    app.notification = Notification{MessageCode::saved, 0, 6.0f};
     EXPECT_TRUE(underButtons(draw(drawTitleScreen, 1280, 720), 0.52f * 720 + 292).empty());
 }
 
@@ -235,27 +235,27 @@ void widestFigures(App& app) {
 }
 
 const Scene kScenes[] = {
-    {"toolbar select", [](App& a) { a.setCategory(0); }, drawGameUi},
-    {"toolbar roads", [](App& a) { a.setCategory(1); }, drawGameUi},
-    {"toolbar zones", [](App& a) { a.setCategory(2); }, drawGameUi},
-    {"toolbar services", [](App& a) { a.setCategory(3); }, drawGameUi},
-    {"toolbar utilities", [](App& a) { a.setCategory(4); }, drawGameUi},
+    {"toolbar select", [](App& a) { a.setCategory(ToolCategory::select); }, drawGameUi},
+    {"toolbar roads", [](App& a) { a.setCategory(ToolCategory::roads); }, drawGameUi},
+    {"toolbar zones", [](App& a) { a.setCategory(ToolCategory::zones); }, drawGameUi},
+    {"toolbar services", [](App& a) { a.setCategory(ToolCategory::services); }, drawGameUi},
+    {"toolbar utilities", [](App& a) { a.setCategory(ToolCategory::utilities); }, drawGameUi},
     {"district panel", [](App& a) {
-         a.setCategory(5);
+         a.setCategory(ToolCategory::districts);
          a.districtBrush = 8;
      }, drawGameUi},
-    {"toolbar bulldoze", [](App& a) { a.setCategory(6); }, drawGameUi},
+    {"toolbar bulldoze", [](App& a) { a.setCategory(ToolCategory::bulldoze); }, drawGameUi},
     {"budget panel", [](App& a) {
          widestFigures(a);
-         a.openPanel = 1;
+         a.openPanel = PanelKind::budget;
      }, drawGameUi},
     {"finances panel", [](App& a) {
          widestFigures(a);
-         a.openPanel = 2;
+         a.openPanel = PanelKind::finances;
      }, drawGameUi},
     {"statistics panel", [](App& a) {
          widestFigures(a);
-         a.openPanel = 3;
+         a.openPanel = PanelKind::statistics;
      }, drawGameUi},
     {"building inspector", placeServiceBuilding, drawGameUi},
     {"cell inspector", [](App& a) { a.selectAt(95, 95); }, drawGameUi},
@@ -286,7 +286,7 @@ TEST_F(HudGl, EveryFixedWidthTextFitsItsBoxInEveryLanguage) {
             app.city.generate(2026);
             app.screen = Screen::game;
             app.tutorialStep = -1;
-            app.openPanel = 0;
+            app.openPanel = PanelKind::none;
             app.pauseMenuOpen = 0;
             app.selectedBuilding = -1;
             app.selectedCellX = app.selectedCellY = -1;

@@ -3,6 +3,7 @@
 #include "foundation/localisation.h"
 #include "game/app.h"
 #include "game/hud.h"
+#include "game/screen_helpers.h"
 #include "game/toolbar.h"
 #include "tests/foundation/ui_test_support.h"
 #include "tests/game/play_fixture.h"
@@ -247,17 +248,18 @@ TEST_F(ToolbarOverMap, APressOnTheLowestStripOfEveryButtonNeverReachesTheMap) {
         input.height = height;
         input.width = height * 16 / 9;
         const float s = uiScale(input);
-        for (uint8_t category = 0; category < 7; ++category) {
+        for (uint8_t c = 0; c < 7; ++c) {
+            const ToolCategory category = static_cast<ToolCategory>(c);
             app.setCategory(category);
-            const uint8_t tool = app.tool;
+            const Tool tool = app.tool;
             aimAtCell(30, 60);
             input.pointerX = 60 * s;
             input.pointerY = lowestButtonBottom() - 1;
             int32_t cx = -1, cy = -1;
             ASSERT_TRUE(app.pickCell(input, cx, cy)) << "the map lies behind the button";
             // Something for the bulldozer to remove.
-            if (category == 6) app.city.placeRoad(cx, cy, RoadKind::street);
-            if (tool != 0) {
+            if (category == ToolCategory::bulldoze) app.city.placeRoad(cx, cy, RoadKind::street);
+            if (tool != Tool::select) {
                 ASSERT_TRUE(app.canApplyTool(cx, cy)) << int(category) << " could build there";
             }
             const std::vector<Cell> cells = app.city.cells;

@@ -61,12 +61,12 @@ TEST(RightPanel, AnOpenPanelWinsOverTheSelectionAndCloseClearsBoth) {
     h.app.city.buildings.push_back(makeBuilding(BuildingKind::school, 10, 10));
     h.app.city.cells[10 * 96 + 10].building = 0;
     h.app.selectedBuilding = 0;
-    h.app.openPanel = 1;  // budget
+    h.app.openPanel = PanelKind::budget;
     // The budget panel is what is drawn: its buttons work.
     h.click(taxPlus(0), drawRightPanel);
     EXPECT_EQ(h.app.city.taxRate[0], 110);
     h.click(kClose, drawRightPanel);
-    EXPECT_EQ(h.app.openPanel, 0);
+    EXPECT_EQ(h.app.openPanel, PanelKind::none);
     EXPECT_EQ(h.app.selectedBuilding, -1);
     EXPECT_EQ(h.app.selectedCellX, -1);
     EXPECT_EQ(h.app.selectedCellY, -1);
@@ -87,7 +87,7 @@ TEST(RightPanel, ARemovedOrMissingBuildingIsNoSelection) {
     }
     // In the districts category such a selection shows the districts panel.
     h.app.selectedBuilding = 0;
-    h.app.category = 5;
+    h.app.category = ToolCategory::districts;
     h.click(kDistrictTax, drawRightPanel);
     EXPECT_EQ(h.app.city.districtTax[1], 2);
     // A real building is shown with the close button.
@@ -98,10 +98,10 @@ TEST(RightPanel, ARemovedOrMissingBuildingIsNoSelection) {
 
 TEST(RightPanel, CloseShowsTheDistrictsPanelInTheSameFrame) {
     Harness h;
-    h.app.category = 5;
-    h.app.openPanel = 3;
+    h.app.category = ToolCategory::districts;
+    h.app.openPanel = PanelKind::statistics;
     h.click(kClose, drawRightPanel);
-    EXPECT_EQ(h.app.openPanel, 0);
+    EXPECT_EQ(h.app.openPanel, PanelKind::none);
     // The frame of the release already drew the districts panel: its tax button's body lies
     // under the button's centre.
     const Color normalBody{0.3f, 0.26f, 0.22f, 1};
@@ -116,7 +116,7 @@ TEST(RightPanel, CloseShowsTheDistrictsPanelInTheSameFrame) {
 
 TEST(BudgetPanel, ButtonsStepByTenAndStopAtTheLimits) {
     Harness h;
-    h.app.openPanel = 1;
+    h.app.openPanel = PanelKind::budget;
     City& city = h.app.city;
     city.taxRate = {20, 200, 100, 30};
     city.serviceBudget = {50, 150, 100, 100, 100, 100, 100, 60};
@@ -147,7 +147,7 @@ TEST(BudgetPanel, ButtonsStepByTenAndStopAtTheLimits) {
 
 TEST(DistrictPanel, TaxCyclesAndPoliciesToggleForTheBrushDistrict) {
     Harness h;
-    h.app.category = 5;
+    h.app.category = ToolCategory::districts;
     City& city = h.app.city;
     h.app.districtBrush = 3;
     city.districtTax[3] = 2;

@@ -327,7 +327,7 @@ TEST_F(MapEvents, ToolPressesAndDragsLandWhereTheButtonWentDownAndCameUp) {
         SCOPED_TRACE(k.name);
         app.city.generate(2026);
         app.city.money = 1.0e7;
-        app.setTool(static_cast<uint8_t>(k.tool));
+        app.setTool(k.tool);
         const Cells got = run(k.frames);
         EXPECT_EQ(app.dragging, 0);
         switch (k.gives) {
@@ -408,7 +408,7 @@ TEST_F(MapEvents, CameraDragsMoveOnlyWithTheirButtonHeld) {
 TEST_F(MapEvents, NoEdgeScrollingOrHoverOnceThePointerLeftTheWindow) {
     ASSERT_TRUE(sdl.ok) << SDL_GetError();
     app.tutorialStep = -1;
-    app.setTool(static_cast<uint8_t>(Tool::street));
+    app.setTool(Tool::street);
     for (const Ev gone : {leave(), focusLost()}) {
         SCOPED_TRACE(gone.kind);
         // The left edge, left of the toolbar, with the map under the pointer.

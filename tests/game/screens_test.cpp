@@ -191,22 +191,23 @@ TEST(TopBar, MenuSpeedOverlayAndPanelButtons) {
     EXPECT_GE(coverageOf(h.app.uiContext, kPrimaryBody, speedButton(1).x + 3, 12), 1) << "the current speed";
     EXPECT_EQ(coverageOf(h.app.uiContext, kPrimaryBody, speedButton(2).x + 3, 12), 0);
 
-    const uint8_t order[] = {1, 2, 3, 4, 5, 0};
-    for (uint8_t overlay : order) {
+    const OverlayMode order[] = {OverlayMode::traffic,   OverlayMode::power, OverlayMode::water,
+                                 OverlayMode::pollution, OverlayMode::happy, OverlayMode::normal};
+    for (OverlayMode overlay : order) {
         h.click(kOverlay, drawTopBar);
         EXPECT_EQ(h.app.overlay, overlay);
         EXPECT_EQ(h.app.sceneMeshes.overlayMode, overlay);
     }
 
     h.click(kStatistics, drawTopBar);
-    EXPECT_EQ(h.app.openPanel, 3);
+    EXPECT_EQ(h.app.openPanel, PanelKind::statistics);
     h.click(kStatistics, drawTopBar);
-    EXPECT_EQ(h.app.openPanel, 0);
+    EXPECT_EQ(h.app.openPanel, PanelKind::none);
     h.click(kStatistics, drawTopBar);
     h.click(kFinances, drawTopBar);
-    EXPECT_EQ(h.app.openPanel, 2) << "another panel button switches";
+    EXPECT_EQ(h.app.openPanel, PanelKind::finances) << "another panel button switches";
     h.click(kBudget, drawTopBar);
-    EXPECT_EQ(h.app.openPanel, 1);
+    EXPECT_EQ(h.app.openPanel, PanelKind::budget);
     h.frame(drawTopBar);
     EXPECT_GE(coverageOf(h.app.uiContext, kPrimaryBody, kBudget.x + 3, 12), 1);
 }
@@ -251,21 +252,21 @@ TEST(PauseMenu, SaveKeepsTheMenuOpenAndLoadNeedsASave) {
     h.frame(drawPauseMenu);
     EXPECT_GE(coverageOf(h.app.uiContext, kDisabledBody, 510, 380), 1) << "Load game without a save";
     h.click(pauseButton(2), drawPauseMenu);
-    EXPECT_EQ(h.app.notification.code, 0);
+    EXPECT_EQ(h.app.notification.code, MessageCode::none);
     h.click(pauseButton(1), drawPauseMenu);
     EXPECT_EQ(h.app.pauseMenuOpen, 1);
-    EXPECT_EQ(h.app.notification.code, static_cast<uint8_t>(MessageCode::saved));
+    EXPECT_EQ(h.app.notification.code, MessageCode::saved);
     EXPECT_EQ(h.app.saveExists, 1);
     h.app.city.money = 5;
     h.click(pauseButton(2), drawPauseMenu);
-    EXPECT_EQ(h.app.notification.code, static_cast<uint8_t>(MessageCode::gameLoaded));
+    EXPECT_EQ(h.app.notification.code, MessageCode::gameLoaded);
     EXPECT_EQ(h.app.pauseMenuOpen, 0) << "a successful load closes the menu";
     EXPECT_EQ(h.app.city.money, 150000.0);
 
     h.app.pauseMenuOpen = 1;
     h.app.savePath = dir.file("missing/savegame.zrw");
     h.click(pauseButton(1), drawPauseMenu);
-    EXPECT_EQ(h.app.notification.code, static_cast<uint8_t>(MessageCode::saveFailed));
+    EXPECT_EQ(h.app.notification.code, MessageCode::saveFailed);
 }
 
 // ---- end screen (1280 x 720: panel (370, 170, 540, 380); buttons at py + 252, 310, 368) ----
@@ -367,7 +368,7 @@ TEST(ScreenInterface, TheGameInterfaceUnderTheSettingsScreenTakesNoClicks) {
     h.app.pauseMenuOpen = 1;
     // Beside the Music volume label, over the pause menu's Load game (500..780, 372..416).
     h.click(560, 394, drawScreenInterface);
-    EXPECT_EQ(h.app.notification.code, 0) << "the pause menu's Load game was clicked";
+    EXPECT_EQ(h.app.notification.code, MessageCode::none) << "the pause menu's Load game was clicked";
     EXPECT_EQ(h.app.screen, Screen::settings);
     // Beside the Language label, over Quit to title (500..780, 480..524).
     h.click(560, 502, drawScreenInterface);

@@ -72,10 +72,10 @@ TEST_F(StateStringApply, EachKeySetsItsField) {
         std::function<bool(const App&)> holds;
     };
     const Case cases[] = {
-        {"panel=budget", [](const App& a) { return a.openPanel == 1; }},
-        {"panel=finance", [](const App& a) { return a.openPanel == 2; }},
-        {"panel=stats", [](const App& a) { return a.openPanel == 3; }},
-        {"panel=stats,panel=finances", [](const App& a) { return a.openPanel == 0; }},
+        {"panel=budget", [](const App& a) { return a.openPanel == PanelKind::budget; }},
+        {"panel=finance", [](const App& a) { return a.openPanel == PanelKind::finances; }},
+        {"panel=stats", [](const App& a) { return a.openPanel == PanelKind::statistics; }},
+        {"panel=stats,panel=finances", [](const App& a) { return a.openPanel == PanelKind::none; }},
         {"pause=1", [](const App& a) { return a.pauseMenuOpen == 1; }},
         {"pause=1,pause=2", [](const App& a) { return a.pauseMenuOpen == 0; }},
         {"focus=10:20", [](const App& a) { return a.camera.targetX == 84 && a.camera.targetZ == 164; }},
@@ -84,14 +84,18 @@ TEST_F(StateStringApply, EachKeySetsItsField) {
         {"speed=7", [](const App& a) { return a.gameSpeed == 3; }},
         {"speed=-2", [](const App& a) { return a.gameSpeed == 0; }},
         {"speed=x", [](const App& a) { return a.gameSpeed == 0; }},
-        {"overlay=water", [](const App& a) { return a.overlay == 3 && a.sceneMeshes.overlayMode == 3; }},
-        {"overlay=happy", [](const App& a) { return a.overlay == 5 && a.sceneMeshes.overlayMode == 5; }},
-        {"overlay=Traffic", [](const App& a) { return a.overlay == 0 && a.sceneMeshes.overlayMode == 0; }},
+        {"overlay=water",
+         [](const App& a) { return a.overlay == OverlayMode::water && a.sceneMeshes.overlayMode == OverlayMode::water; }},
+        {"overlay=happy",
+         [](const App& a) { return a.overlay == OverlayMode::happy && a.sceneMeshes.overlayMode == OverlayMode::happy; }},
+        {"overlay=Traffic",
+         [](const App& a) { return a.overlay == OverlayMode::normal && a.sceneMeshes.overlayMode == OverlayMode::normal; }},
         {"tutorial=3", [](const App& a) { return a.tutorialStep == 3; }},
         {"tutorial=-4", [](const App& a) { return a.tutorialStep == -4; }},
-        {"launcher=saves", [](const App& a) { return a.screen == Screen::launcher && a.launcherPage == 2; }},
-        {"launcher=uninstall", [](const App& a) { return a.launcherPage == 3; }},
-        {"launcher=uninstall,launcher=other", [](const App& a) { return a.launcherPage == 0; }},
+        {"launcher=saves",
+         [](const App& a) { return a.screen == Screen::launcher && a.launcherPage == LauncherPage::confirmDeleteSave; }},
+        {"launcher=uninstall", [](const App& a) { return a.launcherPage == LauncherPage::confirmUninstall; }},
+        {"launcher=uninstall,launcher=other", [](const App& a) { return a.launcherPage == LauncherPage::mainPage; }},
         {"district=5", [](const App& a) { return a.districtBrush == 5; }},
         {"district=9", [](const App& a) { return a.districtBrush == 1; }},
         {"district=0", [](const App& a) { return a.districtBrush == 1; }},
@@ -107,16 +111,20 @@ TEST_F(StateStringApply, EachKeySetsItsField) {
         {"calday=40", [](const App& a) { return a.city.day == 40; }},
         {"calday=-5", [](const App& a) { return a.city.day == 0; }},
         {"calday=2147483647", [](const App& a) { return a.city.day == 1000000; }},
-        {"update=current", [](const App& a) { return a.updateState == 3; }},
-        {"update=newer", [](const App& a) { return a.updateState == 4 && a.latestUpdate.version == "0.2"; }},
-        {"update=offline", [](const App& a) { return a.updateState == 6; }},
-        {"update=checking", [](const App& a) { return a.updateState == 2; }},
-        {"update=later", [](const App& a) { return a.updateState == 0; }},
-        {"cat=utilities", [](const App& a) { return a.category == 4 && a.tool == 14; }},
-        {"cat=districts", [](const App& a) { return a.category == 5 && a.tool == 18; }},
-        {"cat=bulldoze", [](const App& a) { return a.category == 6 && a.tool == 20; }},
-        {"cat=Roads", [](const App& a) { return a.category == 0 && a.tool == 0; }},
-        {"tool=bulldoze", [](const App& a) { return a.tool == 4 && a.category == 2; }},
+        {"update=current", [](const App& a) { return a.updateState == UpdateState::upToDate; }},
+        {"update=newer",
+         [](const App& a) { return a.updateState == UpdateState::updateAvailable && a.latestUpdate.version == "0.2"; }},
+        {"update=offline", [](const App& a) { return a.updateState == UpdateState::serverUnreachable; }},
+        {"update=checking", [](const App& a) { return a.updateState == UpdateState::checking; }},
+        {"update=later", [](const App& a) { return a.updateState == UpdateState::none; }},
+        {"cat=utilities",
+         [](const App& a) { return a.category == ToolCategory::utilities && a.tool == Tool::gasPowerPlant; }},
+        {"cat=districts",
+         [](const App& a) { return a.category == ToolCategory::districts && a.tool == Tool::paintDistrict; }},
+        {"cat=bulldoze", [](const App& a) { return a.category == ToolCategory::bulldoze && a.tool == Tool::bulldoze; }},
+        {"cat=Roads", [](const App& a) { return a.category == ToolCategory::select && a.tool == Tool::select; }},
+        {"tool=bulldoze",
+         [](const App& a) { return a.tool == Tool::zoneResidential && a.category == ToolCategory::zones; }},
         {"hour=21.5", [](const App& a) { return a.city.hour == 21.5f; }},
         // Wrapped at once as the clock wraps it, each 24 hours a day on.
         {"hour=50", [](const App& a) { return a.city.hour == 2.0f && a.city.day == 2; }},
@@ -136,7 +144,7 @@ TEST_F(StateStringApply, EachKeySetsItsField) {
         {"speed =3", [](const App& a) { return a.gameSpeed == 1; }},
         {"Speed=3", [](const App& a) { return a.gameSpeed == 1; }},
         {"speed", [](const App& a) { return a.gameSpeed == 1; }},
-        {"nonsense=1,=,==", [](const App& a) { return a.gameSpeed == 1 && a.openPanel == 0; }},
+        {"nonsense=1,=,==", [](const App& a) { return a.gameSpeed == 1 && a.openPanel == PanelKind::none; }},
     };
     for (const Case& c : cases) {
         App fresh;
@@ -162,7 +170,7 @@ TEST_F(StateStringApply, StagedClockSavesAndLoadsBack) {
         game.savePath = dir.file("savegame.zrw");
         game.applyStateString(state);
         game.saveGame();  // what F5 does
-        ASSERT_EQ(game.notification.code, static_cast<uint8_t>(MessageCode::saved));
+        ASSERT_EQ(game.notification.code, MessageCode::saved);
         City back;
         ASSERT_TRUE(back.load(game.savePath));
         EXPECT_EQ(back.hour, game.city.hour);
@@ -180,7 +188,7 @@ TEST_F(StateStringApply, AbsentEmptyAndCommaOnlyStringsChangeNothing) {
         fresh.applyStateString(state);
         EXPECT_EQ(fresh.screen, Screen::title);
         EXPECT_EQ(fresh.gameSpeed, 1);
-        EXPECT_EQ(fresh.openPanel, 0);
+        EXPECT_EQ(fresh.openPanel, PanelKind::none);
         EXPECT_EQ(fresh.tutorialStep, -1);
         EXPECT_EQ(fresh.camera.distance, 190.0f);
     }
@@ -225,7 +233,7 @@ TEST_F(StateStringApply, LauncherFilesListsTheProgramFolder) {
     ASSERT_TRUE(testing_support::writeFileBytes(dir.file("Vellmora.exe"), {1, 2, 3}));
     app.applyStateString("screen=title,launcher=files");
     EXPECT_EQ(app.screen, Screen::launcher);
-    EXPECT_EQ(app.launcherPage, 1);
+    EXPECT_EQ(app.launcherPage, LauncherPage::gameFiles);
     ASSERT_EQ(app.gameFiles.size(), 1u);
     EXPECT_EQ(app.gameFiles[0].name, "Vellmora.exe");
 }
@@ -233,7 +241,7 @@ TEST_F(StateStringApply, LauncherFilesListsTheProgramFolder) {
 TEST_F(StateStringApply, LaterItemsOverrideEarlierOnes) {
     app.applyStateString("speed=3,overlay=power,speed=0,dist=90,dist=120,tutorial=2,tutorial=5");
     EXPECT_EQ(app.gameSpeed, 0);
-    EXPECT_EQ(app.overlay, 2);
+    EXPECT_EQ(app.overlay, OverlayMode::power);
     EXPECT_EQ(app.camera.distance, 120.0f);
     EXPECT_EQ(app.tutorialStep, 5);
 }

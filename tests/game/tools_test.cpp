@@ -16,61 +16,60 @@ namespace {
 using testing_support::PlayFixture;
 using Cells = std::vector<std::pair<int32_t, int32_t>>;
 
-uint8_t t(Tool tool) { return static_cast<uint8_t>(tool); }
-uint8_t c(ToolCategory category) { return static_cast<uint8_t>(category); }
-uint8_t m(MessageCode code) { return static_cast<uint8_t>(code); }
-
 TEST(ToolTables, EveryToolIsListedUnderItsOwnCategoryOnce) {
     int32_t listed = 0;
-    for (uint8_t cat = 0; cat < kToolCategoryCount; ++cat) {
-        uint8_t tools[8] = {};
-        const int32_t n = toolsOfCategory(cat, tools, 8);
+    for (int32_t cat = 0; cat < kToolCategoryCount; ++cat) {
+        const ToolCategory category = static_cast<ToolCategory>(cat);
+        Tool tools[8] = {};
+        const int32_t n = toolsOfCategory(category, tools, 8);
         for (int32_t i = 0; i < n; ++i) {
-            EXPECT_EQ(c(categoryOfTool(tools[i])), cat) << "tool " << int(tools[i]);
+            EXPECT_EQ(categoryOfTool(tools[i]), category) << "tool " << static_cast<int>(tools[i]);
             // Tool values are grouped by category in toolbar order.
             if (i > 0) {
-                EXPECT_EQ(tools[i], tools[i - 1] + 1);
+                EXPECT_EQ(static_cast<int>(tools[i]), static_cast<int>(tools[i - 1]) + 1);
             }
         }
         listed += n;
     }
     EXPECT_EQ(listed, kToolCount);
-    for (int value : {21, 100, 255}) EXPECT_EQ(categoryOfTool(static_cast<uint8_t>(value)), ToolCategory::select);
+    for (int value : {21, 100, 255}) EXPECT_EQ(categoryOfTool(static_cast<Tool>(value)), ToolCategory::select);
 }
 
 TEST(ToolTables, ToolsOfCategoryCountsAndLimits) {
+    const Tool unwritten = static_cast<Tool>(99);
     const struct {
-        uint8_t category;
+        ToolCategory category;
         int32_t maxCount;
         int32_t result;
-        uint8_t first;
+        Tool first;
     } cases[] = {
-        {c(ToolCategory::services), 4, 4, t(Tool::policeStation)},
-        {c(ToolCategory::services), 8, 6, t(Tool::policeStation)},
-        {c(ToolCategory::districts), 1, 1, t(Tool::paintDistrict)},
-        {c(ToolCategory::services), 0, 0, 99},
-        {c(ToolCategory::roads), -3, -3, 99},  // returned unchanged, nothing copied
-        {7, 8, 1, t(Tool::select)},            // an unknown category lists select
-        {200, 8, 1, t(Tool::select)},
+        {ToolCategory::services, 4, 4, Tool::policeStation},
+        {ToolCategory::services, 8, 6, Tool::policeStation},
+        {ToolCategory::districts, 1, 1, Tool::paintDistrict},
+        {ToolCategory::services, 0, 0, unwritten},
+        {ToolCategory::roads, -3, -3, unwritten},            // returned unchanged, nothing copied
+        {static_cast<ToolCategory>(7), 8, 1, Tool::select},  // an unknown category lists select
+        {static_cast<ToolCategory>(200), 8, 1, Tool::select},
     };
     for (const auto& k : cases) {
-        uint8_t out[8] = {99, 99, 99, 99, 99, 99, 99, 99};
-        EXPECT_EQ(toolsOfCategory(k.category, out, k.maxCount), k.result) << int(k.category) << "/" << k.maxCount;
+        Tool out[8] = {unwritten, unwritten, unwritten, unwritten, unwritten, unwritten, unwritten, unwritten};
+        EXPECT_EQ(toolsOfCategory(k.category, out, k.maxCount), k.result)
+            << static_cast<int>(k.category) << "/" << k.maxCount;
         EXPECT_EQ(out[0], k.first);
         if (k.result >= 0 && k.result < 8) {
-            EXPECT_EQ(out[k.result], 99) << "wrote past the count";
+            EXPECT_EQ(out[k.result], unwritten) << "wrote past the count";
         }
     }
-    uint8_t services[4] = {};
-    toolsOfCategory(c(ToolCategory::services), services, 4);
-    EXPECT_EQ(services[3], t(Tool::school));
+    Tool services[4] = {};
+    toolsOfCategory(ToolCategory::services, services, 4);
+    EXPECT_EQ(services[3], Tool::school);
 }
 
 TEST(ToolTables, HotkeysCoverEveryToolButTheDistrictEraser) {
     int seen[kToolCount] = {};
     for (const ToolHotkey& h : toolHotkeys) seen[static_cast<int>(h.tool)] += 1;
     for (int tool = 0; tool < kToolCount; ++tool)
-        EXPECT_EQ(seen[tool], tool == t(Tool::clearDistrict) ? 0 : 1) << "tool " << tool;
+        EXPECT_EQ(seen[tool], tool == static_cast<int>(Tool::clearDistrict) ? 0 : 1) << "tool " << tool;
     const struct {
         KeySlot key;
         Tool tool;
@@ -148,20 +147,20 @@ TEST_F(Tools, SetCategoryKeepsOrPicksTheTool) {
         {Tool::zoneOffices, ToolCategory::bulldoze, Tool::bulldoze},
     };
     for (const auto& k : cases) {
-        app.setTool(t(k.before));
-        app.setCategory(c(k.category));
-        EXPECT_EQ(app.tool, t(k.after)) << int(t(k.before)) << " -> category " << int(c(k.category));
-        EXPECT_EQ(app.category, c(k.category));
+        app.setTool(k.before);
+        app.setCategory(k.category);
+        EXPECT_EQ(app.tool, k.after) << static_cast<int>(k.before) << " -> category " << static_cast<int>(k.category);
+        EXPECT_EQ(app.category, k.category);
     }
-    app.setTool(t(Tool::clearDistrict));
-    EXPECT_EQ(app.category, c(ToolCategory::districts));
+    app.setTool(Tool::clearDistrict);
+    EXPECT_EQ(app.category, ToolCategory::districts);
 }
 
 TEST_F(Tools, OverlayCyclesThroughAllSixIntoTheMeshes) {
     for (int i = 1; i <= 6; ++i) {
         app.cycleOverlay();
-        EXPECT_EQ(app.overlay, i % 6);
-        EXPECT_EQ(app.sceneMeshes.overlayMode, i % 6);
+        EXPECT_EQ(app.overlay, static_cast<OverlayMode>(i % 6));
+        EXPECT_EQ(app.sceneMeshes.overlayMode, static_cast<OverlayMode>(i % 6));
     }
 }
 
@@ -192,13 +191,13 @@ TEST_F(Tools, CanApplyToolByTheCell) {
         {Tool::bulldoze, {true, true, true, true, false, false, false}},
     };
     for (const auto& k : cases) {
-        app.tool = t(k.tool);
+        app.tool = k.tool;
         for (int32_t i : {road, stop, building, zoned, district, grass, water})
             EXPECT_EQ(app.canApplyTool(at[i][0], at[i][1]), k.allowed[i]) << "tool " << int(app.tool) << " cell " << i;
         EXPECT_FALSE(app.canApplyTool(-1, 5));
         EXPECT_FALSE(app.canApplyTool(5, 96));
     }
-    app.tool = 21;
+    app.tool = static_cast<Tool>(21);
     EXPECT_FALSE(app.canApplyTool(43, 43));
 }
 
@@ -211,10 +210,10 @@ TEST_F(Tools, RectangleResultsAndMessages) {
     ASSERT_TRUE(app.city.setZone(40, 42, Zone::commercial));
     ASSERT_TRUE(app.city.setZone(42, 42, Zone::offices));
     const double money = app.city.money;
-    app.tool = t(Tool::bulldoze);
+    app.tool = Tool::bulldoze;
     takeSounds();
     app.applyToolRect(43, 42, 40, 40);
-    EXPECT_EQ(app.notification.code, m(MessageCode::cleared));
+    EXPECT_EQ(app.notification.code, MessageCode::cleared);
     EXPECT_EQ(app.notification.value, 5);
     EXPECT_FLOAT_EQ(app.notification.timeLeft, 6.0f);
     EXPECT_EQ(takeSounds(), std::vector<SoundId>{SoundId::bulldoze});
@@ -224,22 +223,22 @@ TEST_F(Tools, RectangleResultsAndMessages) {
 
     // Zoning counts the cells it changed; the water cell is refused.
     cell(52, 52).terrain = Terrain::water;
-    app.tool = t(Tool::zoneResidential);
+    app.tool = Tool::zoneResidential;
     app.applyToolRect(52, 52, 53, 53);
-    EXPECT_EQ(app.notification.code, m(MessageCode::zoned));
+    EXPECT_EQ(app.notification.code, MessageCode::zoned);
     EXPECT_EQ(app.notification.value, 3);
     EXPECT_EQ(takeSounds(), std::vector<SoundId>{SoundId::build});
 
     // Painting a district counts too; clearing it reports no count.
-    app.tool = t(Tool::paintDistrict);
+    app.tool = Tool::paintDistrict;
     app.districtBrush = 4;
     app.applyToolRect(50, 50, 52, 50);
-    EXPECT_EQ(app.notification.code, m(MessageCode::painted));
+    EXPECT_EQ(app.notification.code, MessageCode::painted);
     EXPECT_EQ(app.notification.value, 3);
     EXPECT_EQ(cell(51, 50).district, 4);
-    app.tool = t(Tool::clearDistrict);
+    app.tool = Tool::clearDistrict;
     app.applyToolRect(50, 50, 53, 51);
-    EXPECT_EQ(app.notification.code, m(MessageCode::districtCleared));
+    EXPECT_EQ(app.notification.code, MessageCode::districtCleared);
     EXPECT_EQ(app.notification.value, 0);
     EXPECT_EQ(cell(51, 50).district, 0);
     takeSounds();
@@ -248,9 +247,9 @@ TEST_F(Tools, RectangleResultsAndMessages) {
     cell(60, 60).terrain = Terrain::water;
     app.city.lastResult = CityMessage{MessageCode::stopBuilt, 0};
     app.notification = Notification{};
-    app.tool = t(Tool::zoneCommercial);
+    app.tool = Tool::zoneCommercial;
     app.applyToolRect(60, 60, 60, 60);
-    EXPECT_EQ(app.notification.code, m(MessageCode::stopBuilt));
+    EXPECT_EQ(app.notification.code, MessageCode::stopBuilt);
     EXPECT_FLOAT_EQ(app.notification.timeLeft, 6.0f);
     EXPECT_TRUE(takeSounds().empty());
 }
@@ -258,7 +257,7 @@ TEST_F(Tools, RectangleResultsAndMessages) {
 TEST_F(Tools, SelectToolSelectsTheBuildingOrTheCell) {
     ASSERT_TRUE(openSilentAudio());
     ASSERT_TRUE(app.city.placeBuilding(50, 50, BuildingKind::school));
-    app.notification = Notification{m(MessageCode::roadBuilt), 0, 3.0f};
+    app.notification = Notification{MessageCode::roadBuilt, 0, 3.0f};
     takeSounds();
     aimAtCell(50, 50);
     click();
@@ -271,18 +270,18 @@ TEST_F(Tools, SelectToolSelectsTheBuildingOrTheCell) {
     EXPECT_EQ(app.selectedCellX, 44);
     EXPECT_EQ(app.selectedCellY, 52);
     EXPECT_EQ(takeSounds(), (std::vector<SoundId>{SoundId::click, SoundId::click}));
-    EXPECT_EQ(app.notification.code, m(MessageCode::roadBuilt));  // no message of its own
+    EXPECT_EQ(app.notification.code, MessageCode::roadBuilt);  // no message of its own
 }
 
 TEST_F(Tools, StreetDragLaysALineFromThePressCell) {
     ASSERT_TRUE(openSilentAudio());
-    app.setTool(t(Tool::street));
+    app.setTool(Tool::street);
     const double money = app.city.money;
     aimAtCell(44, 44);
     press();
     EXPECT_EQ(cell(44, 44).road, RoadKind::street);
     EXPECT_EQ(takeSounds(), std::vector<SoundId>{SoundId::click});
-    EXPECT_EQ(app.notification.code, m(MessageCode::roadBuilt));
+    EXPECT_EQ(app.notification.code, MessageCode::roadBuilt);
     app.notification.timeLeft = 2.0f;
 
     // In one frame to (47, 45): (44, 44) again (a road is there), then four new cells joined
@@ -293,7 +292,7 @@ TEST_F(Tools, StreetDragLaysALineFromThePressCell) {
         EXPECT_EQ(cell(p.first, p.second).road, RoadKind::street);
     EXPECT_EQ(cell(45, 45).road, RoadKind::none);
     EXPECT_EQ(app.city.money, money - 5 * kStreetCost);
-    EXPECT_EQ(app.notification.code, m(MessageCode::roadBuilt));  // the last cell's result
+    EXPECT_EQ(app.notification.code, MessageCode::roadBuilt);  // the last cell's result
     EXPECT_FLOAT_EQ(app.notification.timeLeft, 2.0f);  // the line keeps the time left
     EXPECT_TRUE(takeSounds().empty());                // and is silent
 
@@ -316,7 +315,7 @@ TEST_F(Tools, StreetDragLaysALineFromThePressCell) {
 TEST_F(Tools, DiagonalDragInTheDemoCityCarriesCommuters) {
     app.buildDemoCity(kDemoSteps);
     ASSERT_EQ(cell(56, 48).road, RoadKind::street);  // the east end of the demo's row
-    app.setTool(t(Tool::street));
+    app.setTool(Tool::street);
     const double money = app.city.money;
     aimAtCell(56, 48);
     press();
@@ -352,23 +351,23 @@ TEST_F(Tools, DiagonalDragInTheDemoCityCarriesCommuters) {
 
 TEST_F(Tools, PressToolsPlaceAndReportRefusals) {
     ASSERT_TRUE(openSilentAudio());
-    app.setTool(t(Tool::busStop));
+    app.setTool(Tool::busStop);
     aimAtCell(44, 44);
     click();
-    EXPECT_EQ(app.notification.code, m(MessageCode::stopNeedsRoad));
+    EXPECT_EQ(app.notification.code, MessageCode::stopNeedsRoad);
     EXPECT_EQ(takeSounds(), std::vector<SoundId>{SoundId::error});
-    app.setTool(t(Tool::hospital));
+    app.setTool(Tool::hospital);
     click();
     EXPECT_EQ(cell(44, 44).building, 0);
     EXPECT_EQ(app.city.buildings[0].kind, BuildingKind::hospital);
-    EXPECT_EQ(app.notification.code, m(MessageCode::started));
+    EXPECT_EQ(app.notification.code, MessageCode::started);
     EXPECT_EQ(app.notification.value, static_cast<int32_t>(BuildingKind::hospital));
     EXPECT_EQ(takeSounds(), std::vector<SoundId>{SoundId::build});
     EXPECT_EQ(app.dragging, 0);  // a press tool starts no drag
 }
 
 TEST_F(Tools, RectangleDragAppliesOnRelease) {
-    app.setTool(t(Tool::zoneResidential));
+    app.setTool(Tool::zoneResidential);
     aimAtCell(42, 42);
     press();
     EXPECT_EQ(cell(42, 42).zone, Zone::none);  // nothing yet
@@ -380,7 +379,7 @@ TEST_F(Tools, RectangleDragAppliesOnRelease) {
     EXPECT_EQ(app.notification.value, 6);
 
     // Pressed and released within one frame: the one cell under the pointer.
-    app.setTool(t(Tool::zoneIndustrial));
+    app.setTool(Tool::zoneIndustrial);
     aimAtCell(50, 42);
     click();
     EXPECT_EQ(cell(50, 42).zone, Zone::industrial);
@@ -395,9 +394,9 @@ TEST_F(Tools, CancelledAndOffMapDragsApplyNothing) {
         const char* name;
         void (*between)(PlayFixture&);
     } cases[] = {
-        {"tool changed", [](PlayFixture& f) { f.app.setTool(static_cast<uint8_t>(Tool::zoneOffices)); }},
-        {"tool set directly", [](PlayFixture& f) { f.app.tool = static_cast<uint8_t>(Tool::zoneOffices); }},
-        {"category changed", [](PlayFixture& f) { f.app.setCategory(static_cast<uint8_t>(ToolCategory::zones)); }},
+        {"tool changed", [](PlayFixture& f) { f.app.setTool(Tool::zoneOffices); }},
+        {"tool set directly", [](PlayFixture& f) { f.app.tool = Tool::zoneOffices; }},
+        {"category changed", [](PlayFixture& f) { f.app.setCategory(ToolCategory::zones); }},
         {"released over the toolbar", [](PlayFixture& f) { f.input.pointerX = 100; }},
         {"released over the sky", [](PlayFixture& f) { f.aimAtSky(); }},
     };
@@ -416,7 +415,7 @@ TEST_F(Tools, CancelledAndOffMapDragsApplyNothing) {
         // Something to bulldoze inside the rectangle, and on its far corner: the cell under the
         // pointer at the release, wherever the case puts it.
         ASSERT_TRUE(app.city.placeRoad(45, 45, RoadKind::street));
-        app.setTool(t(Tool::bulldoze));
+        app.setTool(Tool::bulldoze);
         aimAtCell(44, 44);
         press();
         ASSERT_EQ(app.dragging, 1);
@@ -447,16 +446,16 @@ TEST_F(Tools, HoverMarkerColours) {
         {Tool::zoneResidential, 44, 44, kHoverRefusedColor},
     };
     for (const auto& k : cases) {
-        app.setTool(t(k.tool));
+        app.setTool(k.tool);
         aimAtCell(k.x, k.y);
         hold();
         EXPECT_EQ(app.hoverValid, 1);
         EXPECT_EQ(app.sceneMeshes.hoverX, k.x);
         EXPECT_EQ(app.sceneMeshes.hoverY, k.y);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(app.sceneMeshes.hoverColor[i], k.color[i]) << int(t(k.tool));
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(app.sceneMeshes.hoverColor[i], k.color[i]) << static_cast<int>(k.tool);
     }
     // Over the interface the marker is hidden and a press does nothing.
-    app.setTool(t(Tool::hospital));
+    app.setTool(Tool::hospital);
     input.pointerY = 10;  // the top bar
     press();
     EXPECT_EQ(app.sceneMeshes.hoverX, -1);
@@ -471,7 +470,7 @@ TEST_F(Tools, SelectionFollowsItsBuildingAcrossRenumbering) {
     ASSERT_EQ(app.selectedBuilding, 2);
 
     // Bulldozing an earlier record moves the selected one down; the selection goes with it.
-    app.setTool(t(Tool::bulldoze));
+    app.setTool(Tool::bulldoze);
     aimAtCell(50, 50);
     click();
     ASSERT_EQ(app.city.buildings.size(), 2u);

@@ -24,7 +24,7 @@ void expectRect(const Rect& r, float x, float y, float w, float h, const char* w
 }
 
 TEST(TutorialLayout, PanelsAndArrowsAt1280x720) {
-    TutorialLayout l = tutorialLayout(1, 1280, 720, 1);  // the Roads button
+    TutorialLayout l = tutorialLayout(TutorialAnchor::roadsButton, 1280, 720, 1);
     ASSERT_TRUE(l.hasTarget);
     expectRect(l.spotlight, 12, 94, 228, 46, "roads spotlight");
     expectRect(l.panel, 304, 70, 480, 210, "roads panel");
@@ -33,14 +33,14 @@ TEST(TutorialLayout, PanelsAndArrowsAt1280x720) {
     EXPECT_FLOAT_EQ(l.arrowTipX, 240);
     EXPECT_FLOAT_EQ(l.arrowTipY, 117);
 
-    l = tutorialLayout(4, 1280, 720, 1);  // the top bar
+    l = tutorialLayout(TutorialAnchor::topBar, 1280, 720, 1);
     expectRect(l.panel, 400, 114, 480, 210, "top bar panel");
     EXPECT_FLOAT_EQ(l.arrowStartX, 640);
     EXPECT_FLOAT_EQ(l.arrowStartY, 114);
     EXPECT_FLOAT_EQ(l.arrowTipX, 640);
     EXPECT_FLOAT_EQ(l.arrowTipY, 50);
 
-    l = tutorialLayout(5, 1280, 720, 1);  // the mission block
+    l = tutorialLayout(TutorialAnchor::missionBlock, 1280, 720, 1);
     expectRect(l.panel, 32, 364, 480, 210, "mission panel");
     EXPECT_FLOAT_EQ(l.arrowStartX, 272);
     EXPECT_FLOAT_EQ(l.arrowStartY, 574);
@@ -48,7 +48,7 @@ TEST(TutorialLayout, PanelsAndArrowsAt1280x720) {
     EXPECT_FLOAT_EQ(l.arrowTipY, 638);
 
     for (uint8_t anchor : {0, 6, 200}) {
-        l = tutorialLayout(anchor, 1280, 720, 1);
+        l = tutorialLayout(static_cast<TutorialAnchor>(anchor), 1280, 720, 1);
         EXPECT_FALSE(l.hasTarget) << int(anchor);
         expectRect(l.panel, 400, 255, 480, 210, "centred panel");
     }
@@ -57,11 +57,11 @@ TEST(TutorialLayout, PanelsAndArrowsAt1280x720) {
 TEST(TutorialLayout, NarrowDrawableShrinksThePanelAndClampsItsPlace) {
     // 500 wide at s = 1: the panel is 460 wide and the Roads step's panel, which would start
     // at 304, is held at w - pw - 20 = 20.
-    const TutorialLayout l = tutorialLayout(1, 500, 720, 1);
+    const TutorialLayout l = tutorialLayout(TutorialAnchor::roadsButton, 500, 720, 1);
     EXPECT_FLOAT_EQ(l.panel.w, 460);
     EXPECT_FLOAT_EQ(l.panel.x, 20);
     // Scale 2 on a wide drawable: every size doubles.
-    const TutorialLayout big = tutorialLayout(3, 2560, 1440, 2);
+    const TutorialLayout big = tutorialLayout(TutorialAnchor::utilitiesButton, 2560, 1440, 2);
     expectRect(big.target, 36, 428, 432, 68, "utilities target");
     EXPECT_FLOAT_EQ(big.panel.w, 960);
     EXPECT_FLOAT_EQ(big.panel.h, 420);

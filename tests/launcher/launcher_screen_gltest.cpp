@@ -137,7 +137,7 @@ protected:
 
 TEST_F(LauncherScreen, MainPageLayoutAndColours) {
     EXPECT_EQ(app.screen, Screen::launcher);
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::notConfigured));
+    EXPECT_EQ(app.updateState, UpdateState::notConfigured);
     frame();
     // The scene behind is darkened more at the bottom than at the top.
     const Rgb top = at(100, 10), bottom = at(100, 710);
@@ -171,7 +171,7 @@ TEST_F(LauncherScreen, MainPageLayoutAndColours) {
 
 TEST_F(LauncherScreen, GameFilesPageListsTwelveAndComesBack) {
     click(640, 478);  // Game files
-    EXPECT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::gameFiles));
+    EXPECT_EQ(app.launcherPage, LauncherPage::gameFiles);
     ASSERT_EQ(app.gameFiles.size(), 13u);
     frame();
     // Rows every 26 pixels from y 162: the twelfth at 448, none at 474.
@@ -181,14 +181,14 @@ TEST_F(LauncherScreen, GameFilesPageListsTwelveAndComesBack) {
     EXPECT_TRUE(near(at(364, 628), kPrimaryButton, 6));
     EXPECT_TRUE(near(at(654, 628), kNormalButton, 6));
     click(800, 628);  // Back
-    EXPECT_EQ(app.launcherPage, 0);
+    EXPECT_EQ(app.launcherPage, LauncherPage::mainPage);
 
     // Escape returns from a sub-page too.
     click(640, 478);
-    ASSERT_EQ(app.launcherPage, 1);
+    ASSERT_EQ(app.launcherPage, LauncherPage::gameFiles);
     input.keyPressed[static_cast<int>(KeySlot::escape)] = 1;
     frame();
-    EXPECT_EQ(app.launcherPage, 0);
+    EXPECT_EQ(app.launcherPage, LauncherPage::mainPage);
 }
 
 // A name from outside the game, 250 characters long: it stops short of its size and date,
@@ -231,7 +231,7 @@ TEST_F(LauncherScreen, ALongFileNameKeepsToItsColumn) {
 TEST_F(LauncherScreen, ArabicFileNameShowsItsBracketsAsAPair) {
     setCurrentLanguage(static_cast<uint8_t>(Language::arabic));
     setTextLanguage(app.textRenderer, static_cast<uint8_t>(Language::arabic));
-    app.launcherPage = static_cast<uint8_t>(LauncherPage::gameFiles);
+    app.launcherPage = LauncherPage::gameFiles;
     app.gameFiles = {GameFileEntry{"\xD9\x85\xD9\x84\xD9\x81 (1)", 2048, 0}};  // meem lam feh (1)
     frame();
     TTF_Font* font = getFont(app.textRenderer, 17, false);
@@ -269,14 +269,14 @@ TEST_F(LauncherScreen, DeleteTheSavedGame) {
     frame();
     EXPECT_TRUE(near(at(478, 531), kNormalButton, 6));  // Delete saves now enabled
     click(640, 531);
-    ASSERT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::confirmDeleteSave));
+    ASSERT_EQ(app.launcherPage, LauncherPage::confirmDeleteSave);
     frame();
     // Panel 640 x 300 at (320, 210); Yes at (426, 430) not primary here, No at (654, 430).
     EXPECT_TRUE(near(at(320, 300), kBorder, 3));
     EXPECT_TRUE(near(at(436, 452), kNormalButton, 6));
     EXPECT_TRUE(near(at(664, 452), kNormalButton, 6));
     click(526, 452);  // Yes
-    EXPECT_EQ(app.launcherPage, 0);
+    EXPECT_EQ(app.launcherPage, LauncherPage::mainPage);
     EXPECT_EQ(app.saveExists, 0);
     EXPECT_TRUE(testing_support::readFileBytes(app.savePath).empty());
     frame();
@@ -356,13 +356,13 @@ TEST_F(LauncherScreen, EachRefusedUninstallSaysWhyUntilThePageIsLeft) {
         app.exeDir = c.exeDir;
         app.exePath = c.exeDir + "Vellmora";
         click(640, 584);  // Uninstall
-        ASSERT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::confirmUninstall));
+        ASSERT_EQ(app.launcherPage, LauncherPage::confirmUninstall);
         frame();
         EXPECT_TRUE(near(at(436, 452), kPrimaryButton, 6));  // Yes is primary on this page
         EXPECT_EQ(countNear(bad, 12, 356, 250, 924, kButtonsTop), 0);  // nothing said yet
         click(526, 452);  // Yes
-        EXPECT_EQ(app.uninstallRefusal, static_cast<uint8_t>(c.refusal));
-        EXPECT_EQ(app.launcherPage, static_cast<uint8_t>(LauncherPage::confirmUninstall));
+        EXPECT_EQ(app.uninstallRefusal, c.refusal);
+        EXPECT_EQ(app.launcherPage, LauncherPage::confirmUninstall);
         EXPECT_EQ(app.quitRequested, 0);
         clearTextCache(app.textRenderer);
         frame();
@@ -371,23 +371,23 @@ TEST_F(LauncherScreen, EachRefusedUninstallSaysWhyUntilThePageIsLeft) {
         // Yes still works, and says the same again.
         EXPECT_TRUE(near(at(436, 452), kPrimaryButton, 6));
         click(526, 452);
-        EXPECT_EQ(app.uninstallRefusal, static_cast<uint8_t>(c.refusal));
+        EXPECT_EQ(app.uninstallRefusal, c.refusal);
         EXPECT_EQ(app.quitRequested, 0);
         // No leaves the page; coming back finds it as it was at first.
         click(754, 452);
-        EXPECT_EQ(app.launcherPage, 0);
+        EXPECT_EQ(app.launcherPage, LauncherPage::mainPage);
         click(640, 584);
         frame();
-        EXPECT_EQ(app.uninstallRefusal, 0);
+        EXPECT_EQ(app.uninstallRefusal, UninstallRefusal::none);
         EXPECT_EQ(countNear(bad, 12, 356, 250, 924, kButtonsTop), 0);
         // So does Escape.
         click(526, 452);
-        EXPECT_EQ(app.uninstallRefusal, static_cast<uint8_t>(c.refusal));
+        EXPECT_EQ(app.uninstallRefusal, c.refusal);
         input.keyPressed[static_cast<int>(KeySlot::escape)] = 1;
         frame();
-        EXPECT_EQ(app.launcherPage, 0);
+        EXPECT_EQ(app.launcherPage, LauncherPage::mainPage);
         frame();
-        EXPECT_EQ(app.uninstallRefusal, 0);
+        EXPECT_EQ(app.uninstallRefusal, UninstallRefusal::none);
     }
     EXPECT_TRUE(testing_support::readFileBytes(install + "/Vellmora").size() == 1);
 }
@@ -399,14 +399,14 @@ TEST_F(LauncherScreen, EveryRefusalFitsThePageInEveryLanguage) {
     const UninstallRefusal refusals[] = {UninstallRefusal::notInstalled, UninstallRefusal::protectedFolder,
                                          UninstallRefusal::scriptNotWritten, UninstallRefusal::notStarted};
     const Rgb bad = rgbOf(0.95f, 0.45f, 0.40f);
-    app.launcherPage = static_cast<uint8_t>(LauncherPage::confirmUninstall);
+    app.launcherPage = LauncherPage::confirmUninstall;
     int smallest = 100;
     for (uint8_t language = 0; language < kLanguageCount; ++language) {
         setCurrentLanguage(language);
         setTextLanguage(app.textRenderer, language);
         for (const UninstallRefusal refusal : refusals) {
             SCOPED_TRACE(std::string(languageTable[language].code) + " " + std::to_string(static_cast<int>(refusal)));
-            app.uninstallRefusal = static_cast<uint8_t>(refusal);
+            app.uninstallRefusal = refusal;
             clearTextCache(app.textRenderer);
             frame();
             const std::vector<DrawnText> drawn = drawnTexts(app.textRenderer);
@@ -437,7 +437,7 @@ TEST_F(LauncherScreen, EveryRefusalFitsThePageInEveryLanguage) {
 }
 
 TEST_F(LauncherScreen, StagedUpdateIsOfferedAndItsFailedDownloadShown) {
-    app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+    app.updateState = UpdateState::updateAvailable;
     app.latestUpdate.version = "0.3";
     frame();
     EXPECT_TRUE(near(at(478, 372), kPrimaryButton, 6));
@@ -449,13 +449,13 @@ TEST_F(LauncherScreen, StagedUpdateIsOfferedAndItsFailedDownloadShown) {
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloadFailed));
+    EXPECT_EQ(app.updateState, UpdateState::downloadFailed);
     frame();
     EXPECT_TRUE(near(at(478, 372), kNormalButton, 6));  // enabled again, no longer primary
     EXPECT_GT(countNear(rgbOf(0.95f, 0.45f, 0.40f), 12, 360, 266, 920, 292), 30);
     // Update now asks for a check, which this build cannot do.
     click(640, 372);
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::notConfigured));
+    EXPECT_EQ(app.updateState, UpdateState::notConfigured);
 }
 
 TEST_F(LauncherScreen, OpenGameGoesToTheTitle) {

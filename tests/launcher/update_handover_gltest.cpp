@@ -149,10 +149,10 @@ TEST_F(UpdateInTheCity, TheFinishedDownloadWaitsForThePlayerToLeaveAndSaysSo) {
     serveSetup(server, program, release);
     const std::string marker = updateDownloadPath() + ".ran";
 
-    app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+    app.updateState = UpdateState::updateAvailable;
     app.latestUpdate = UpdateInfo{"0.3", "2026-12-24", sha256OfString(program), kHandOverSetupFile};
     startUpdateDownloadFrom(app, server.url("/manifest.json"));
-    ASSERT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloading));
+    ASSERT_EQ(app.updateState, UpdateState::downloading);
     // Open game while it runs: the title shows how far it got, then New city.
     click(640, 425);
     ASSERT_EQ(app.screen, Screen::title);

@@ -560,16 +560,17 @@ bool pollUntilIdle(App& app) {
 TEST(UpdateApp, DefaultBuildIsNotConfigured) {
     EXPECT_EQ(updateManifestAddress(), "");
     App app;
-    for (uint8_t state : {0, 3, 5, 6, 8}) {
+    for (UpdateState state : {UpdateState::none, UpdateState::upToDate, UpdateState::differentVersion,
+                              UpdateState::serverUnreachable, UpdateState::downloadFailed}) {
         app.updateState = state;
         startUpdateCheck(app);
-        EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::notConfigured));
+        EXPECT_EQ(app.updateState, UpdateState::notConfigured);
         EXPECT_FALSE(app.updateJob);
     }
     // A download outside updateAvailable does nothing.
-    app.updateState = static_cast<uint8_t>(UpdateState::upToDate);
+    app.updateState = UpdateState::upToDate;
     startUpdateDownload(app);
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::upToDate));
+    EXPECT_EQ(app.updateState, UpdateState::upToDate);
     EXPECT_FALSE(app.updateJob);
 }
 
@@ -578,13 +579,13 @@ TEST(UpdateApp, StagedUpdateWithNoAddressFailsTheDownload) {
     testing_support::ScopedEnv env;
     env.set("TMPDIR", temp.path());
     App app;
-    app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+    app.updateState = UpdateState::updateAvailable;
     startUpdateDownload(app);
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloading));
+    EXPECT_EQ(app.updateState, UpdateState::downloading);
     ASSERT_TRUE(app.updateJob);
     EXPECT_EQ(app.updateJob->url, "");
     ASSERT_TRUE(pollUntilIdle(app));
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloadFailed));
+    EXPECT_EQ(app.updateState, UpdateState::downloadFailed);
     EXPECT_EQ(app.quitRequested, 0);
 }
 
@@ -603,19 +604,19 @@ TEST(UpdateApp, CheckThenDownloadThenHandOver) {
     App app;
     app.exeDir = temp.path() + "/";
     startUpdateCheckFrom(app, server.url("/rel/manifest.json"));
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::checking));
+    EXPECT_EQ(app.updateState, UpdateState::checking);
     ASSERT_TRUE(app.updateJob);
     EXPECT_EQ(app.updateJob->localFile, temp.file(kInstalledReleaseFileName));
     ASSERT_TRUE(pollUntilIdle(app));
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::updateAvailable));
+    EXPECT_EQ(app.updateState, UpdateState::updateAvailable);
     EXPECT_EQ(app.latestUpdate.version, "0.3");
     EXPECT_EQ(app.latestUpdate.file, "setup-0.3");
 
     startUpdateDownloadFrom(app, server.url("/rel/manifest.json"));
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloading));
+    EXPECT_EQ(app.updateState, UpdateState::downloading);
     ASSERT_TRUE(pollUntilIdle(app));
     EXPECT_EQ(app.quitRequested, 1);
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloading));
+    EXPECT_EQ(app.updateState, UpdateState::downloading);
     const std::string marker = updateDownloadPath() + ".ran";
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (readText(marker).empty() && std::chrono::steady_clock::now() < limit) {
@@ -628,12 +629,12 @@ TEST(UpdateApp, CheckThenDownloadThenHandOver) {
     ASSERT_TRUE(exists(updateDownloadPath()));
     startUpdateCheckFrom(app, server.url("/rel/manifest.json"));
     ASSERT_TRUE(pollUntilIdle(app));
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::updateAvailable));
+    EXPECT_EQ(app.updateState, UpdateState::updateAvailable);
     // ... until a setup program records the release as installed beside the game.
     ASSERT_TRUE(writeInstalledRelease(temp.path(), sha256OfString(program)));
     startUpdateCheckFrom(app, server.url("/rel/manifest.json"));
     ASSERT_TRUE(pollUntilIdle(app));
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::upToDate));
+    EXPECT_EQ(app.updateState, UpdateState::upToDate);
 }
 
 // The check compares the manifest with the record a setup program leaves in the game's folder,
@@ -686,7 +687,7 @@ TEST(UpdateApp, OnlyTheRecordedReleaseCountsAsInstalled) {
         ASSERT_TRUE(app.updateJob) << c.name;
         EXPECT_EQ(app.updateJob->localFile, record) << c.name;
         ASSERT_TRUE(pollUntilIdle(app)) << c.name;
-        EXPECT_EQ(app.updateState, static_cast<uint8_t>(c.expected)) << c.name;
+        EXPECT_EQ(app.updateState, c.expected) << c.name;
     }
     EXPECT_TRUE(exists(updateDownloadPath()));
 }
@@ -730,7 +731,7 @@ TEST(UpdateApp, AVerifiedDownloadWaitsUntilThePlayerLeavesTheCity) {
         app.screen = c.screen;
         app.previousScreen = c.previous;
         EXPECT_EQ(isCityOpen(app), c.cityOpen) << c.name;
-        app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+        app.updateState = UpdateState::updateAvailable;
         app.latestUpdate = UpdateInfo{"0.3", "2026-11-02", sha256OfString(program), "setup-0.3"};
         startUpdateDownloadFrom(app, server.url("/manifest.json"));
         ASSERT_TRUE(pollUntilIdle(app)) << c.name;
@@ -739,7 +740,7 @@ TEST(UpdateApp, AVerifiedDownloadWaitsUntilThePlayerLeavesTheCity) {
             for (int frame = 0; frame < 20; ++frame) pollUpdateJob(app);
             EXPECT_EQ(app.quitRequested, 0) << c.name;
             EXPECT_EQ(app.pendingUpdatePath, updateDownloadPath()) << c.name;
-            EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloading)) << c.name;
+            EXPECT_EQ(app.updateState, UpdateState::downloading) << c.name;
             EXPECT_FALSE(ran(300)) << c.name;
             // Quit to title (or Main menu): the next frame hands over.
             app.screen = Screen::title;
@@ -757,7 +758,7 @@ TEST(UpdateApp, AVerifiedDownloadWaitsUntilThePlayerLeavesTheCity) {
     App closing;
     closing.screen = Screen::game;
     closing.pendingUpdatePath = updateDownloadPath();
-    closing.updateState = static_cast<uint8_t>(UpdateState::downloading);
+    closing.updateState = UpdateState::downloading;
     pollUpdateJob(closing);
     EXPECT_FALSE(ran(200));
     handOverPendingUpdate(closing);
@@ -768,12 +769,12 @@ TEST(UpdateApp, AVerifiedDownloadWaitsUntilThePlayerLeavesTheCity) {
     App failing;
     failing.screen = Screen::game;
     failing.pendingUpdatePath = temp.file("gone/setup");
-    failing.updateState = static_cast<uint8_t>(UpdateState::downloading);
+    failing.updateState = UpdateState::downloading;
     pollUpdateJob(failing);
-    EXPECT_EQ(failing.updateState, static_cast<uint8_t>(UpdateState::downloading));
+    EXPECT_EQ(failing.updateState, UpdateState::downloading);
     failing.screen = Screen::title;
     pollUpdateJob(failing);
-    EXPECT_EQ(failing.updateState, static_cast<uint8_t>(UpdateState::downloadFailed));
+    EXPECT_EQ(failing.updateState, UpdateState::downloadFailed);
     EXPECT_EQ(failing.quitRequested, 0);
     EXPECT_TRUE(failing.pendingUpdatePath.empty());
 }
@@ -820,7 +821,7 @@ TEST(UpdateApp, TheStatusLineFollowsADownloadUnderWay) {
         server.answer("/setup-0.3", slow);
         App app;
         app.screen = Screen::game;  // a city is open: the finished download waits
-        app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+        app.updateState = UpdateState::updateAvailable;
         app.latestUpdate = UpdateInfo{"0.3", "2026-11-02", sha256OfString(body), "setup-0.3"};
         startUpdateDownloadFrom(app, server.url("/manifest.json"));
         ASSERT_TRUE(app.updateJob);
@@ -865,11 +866,11 @@ TEST(UpdateApp, MismatchedDownloadIsNeverStarted) {
     server.answer("/setup", {200, program, -1});
 
     App app;
-    app.updateState = static_cast<uint8_t>(UpdateState::updateAvailable);
+    app.updateState = UpdateState::updateAvailable;
     app.latestUpdate = UpdateInfo{"0.3", "2026-11-02", std::string(64, 'a'), "setup"};
     startUpdateDownloadFrom(app, server.url("/manifest.json"));
     ASSERT_TRUE(pollUntilIdle(app));
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::downloadFailed));
+    EXPECT_EQ(app.updateState, UpdateState::downloadFailed);
     EXPECT_EQ(app.quitRequested, 0);
     EXPECT_FALSE(exists(updateDownloadPath()));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -884,7 +885,7 @@ TEST(UpdateApp, UnreachableServerAfterACheck) {
     app.latestUpdate.version = "keep";
     startUpdateCheckFrom(app, "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/m.json");
     ASSERT_TRUE(pollUntilIdle(app));
-    EXPECT_EQ(app.updateState, static_cast<uint8_t>(UpdateState::serverUnreachable));
+    EXPECT_EQ(app.updateState, UpdateState::serverUnreachable);
     EXPECT_EQ(app.latestUpdate.version, "keep");
 }
 

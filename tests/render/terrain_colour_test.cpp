@@ -18,7 +18,7 @@ struct ColourCase {
     int32_t x, y;
     Terrain terrain;
     int32_t season;  // spring, summer, autumn, winter
-    uint8_t overlay;
+    OverlayMode overlay;
     Vec3 want;
 };
 
@@ -33,25 +33,25 @@ void expectColour(const float* got, const Vec3& want) {
 TEST(TerrainColourReference, SeasonsJitterAndTheTrafficOverlay) {
     initDistrictColors();
     const ColourCase cases[] = {
-        {10, 20, Terrain::grass, 0, 0, {0.452969f, 0.692970f, 0.296485f}},
-        {10, 20, Terrain::grass, 1, 0, {0.372969f, 0.572969f, 0.276485f}},
-        {10, 20, Terrain::grass, 2, 0, {0.612970f, 0.492969f, 0.216485f}},
-        {10, 20, Terrain::grass, 3, 0, {0.792970f, 0.832969f, 0.836485f}},
-        {3, 7, Terrain::forest, 0, 0, {0.281728f, 0.491728f, 0.225864f}},
-        {3, 7, Terrain::forest, 1, 0, {0.241728f, 0.411728f, 0.195864f}},
-        {3, 7, Terrain::forest, 2, 0, {0.491728f, 0.391728f, 0.165864f}},
-        {3, 7, Terrain::forest, 3, 0, {0.631728f, 0.671728f, 0.665864f}},
-        {77, 12, Terrain::rock, 3, 0, {0.435729f, 0.415729f, 0.412865f}},
-        {10, 20, Terrain::water, 1, 0, {0.162969f, 0.272969f, 0.316485f}},
-        {3, 7, Terrain::sand, 2, 0, {0.811728f, 0.751728f, 0.525864f}},
+        {10, 20, Terrain::grass, 0, OverlayMode::normal, {0.452969f, 0.692970f, 0.296485f}},
+        {10, 20, Terrain::grass, 1, OverlayMode::normal, {0.372969f, 0.572969f, 0.276485f}},
+        {10, 20, Terrain::grass, 2, OverlayMode::normal, {0.612970f, 0.492969f, 0.216485f}},
+        {10, 20, Terrain::grass, 3, OverlayMode::normal, {0.792970f, 0.832969f, 0.836485f}},
+        {3, 7, Terrain::forest, 0, OverlayMode::normal, {0.281728f, 0.491728f, 0.225864f}},
+        {3, 7, Terrain::forest, 1, OverlayMode::normal, {0.241728f, 0.411728f, 0.195864f}},
+        {3, 7, Terrain::forest, 2, OverlayMode::normal, {0.491728f, 0.391728f, 0.165864f}},
+        {3, 7, Terrain::forest, 3, OverlayMode::normal, {0.631728f, 0.671728f, 0.665864f}},
+        {77, 12, Terrain::rock, 3, OverlayMode::normal, {0.435729f, 0.415729f, 0.412865f}},
+        {10, 20, Terrain::water, 1, OverlayMode::normal, {0.162969f, 0.272969f, 0.316485f}},
+        {3, 7, Terrain::sand, 2, OverlayMode::normal, {0.811728f, 0.751728f, 0.525864f}},
         // Traffic overlay: 55 % of the way to dark grey (0.20, 0.22, 0.24).
-        {3, 7, Terrain::forest, 2, 1, {0.331278f, 0.297278f, 0.206639f}},
-        {10, 20, Terrain::grass, 3, 1, {0.466836f, 0.495836f, 0.508418f}},
-        {77, 12, Terrain::grass, 0, 1, {0.301578f, 0.420578f, 0.259289f}},
+        {3, 7, Terrain::forest, 2, OverlayMode::traffic, {0.331278f, 0.297278f, 0.206639f}},
+        {10, 20, Terrain::grass, 3, OverlayMode::traffic, {0.466836f, 0.495836f, 0.508418f}},
+        {77, 12, Terrain::grass, 0, OverlayMode::traffic, {0.301578f, 0.420578f, 0.259289f}},
     };
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "cell " << c.x << "," << c.y << " season " << c.season << " overlay "
-                                        << int(c.overlay));
+                                        << static_cast<int>(c.overlay));
         City city;
         SceneMeshes meshes;
         meshes.overlayMode = c.overlay;
@@ -75,7 +75,7 @@ TEST(TerrainColourReference, TrafficOverlayRoadGradientBetweenItsStops) {
         SCOPED_TRACE(c.traffic);
         City city;
         SceneMeshes meshes;
-        meshes.overlayMode = 1;
+        meshes.overlayMode = OverlayMode::traffic;
         city.cells[cellIndex(40, 41)].road = RoadKind::street;
         city.traffic[cellIndex(40, 41)] = c.traffic;
         VertexList v;

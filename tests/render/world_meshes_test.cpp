@@ -113,7 +113,7 @@ TEST_F(WorldMeshes, UpkeepChangesNothingButTheFlags) {
 }
 
 TEST_F(WorldMeshes, OverlayChangeRebuildsChunksAndRoadsOnly) {
-    for (uint8_t mode : {uint8_t{1}, uint8_t{0}}) {
+    for (OverlayMode mode : {OverlayMode::traffic, OverlayMode::normal}) {
         setOverlayMode(meshes, mode);
         Recorder r = upkeep();
         EXPECT_EQ(r.chunks(meshes).size(), 36u);
@@ -122,7 +122,7 @@ TEST_F(WorldMeshes, OverlayChangeRebuildsChunksAndRoadsOnly) {
         EXPECT_TRUE(r.buildingSlots(meshes).empty());
         EXPECT_EQ(r.uploads.size(), 37u);
     }
-    setOverlayMode(meshes, 0);  // the same overlay again
+    setOverlayMode(meshes, OverlayMode::normal);  // the same overlay again
     EXPECT_TRUE(upkeep().uploads.empty());
 }
 
@@ -223,7 +223,7 @@ TEST(WorldMeshColors, CornersAverageOnlyCellsOnTheMap) {
     initDistrictColors();
     City city;  // flat, all grass, no zones
     SceneMeshes meshes;
-    meshes.overlayMode = 2;  // power overlay: colour depends only on the coverage
+    meshes.overlayMode = OverlayMode::power;  // power overlay: colour depends only on the coverage
     city.powerCoverage[cellIndex(0, 0)] = 1.0f;
     city.powerCoverage[cellIndex(95, 95)] = 1.0f;
     VertexList v;
@@ -261,11 +261,11 @@ TEST(WorldMeshColors, OverlaysZonesAndDistricts) {
     cell.terrain = Terrain::sand;  // the same in every season
     EXPECT_FLOAT_EQ(terrainCellColor(meshes, city, 10, 20, 0).y, terrainCellColor(meshes, city, 10, 20, 3).y);
 
-    struct Case { uint8_t mode; float value; Vec3 want; } cases[] = {
-        {3, 0.5f, {0.175f, 0.39f, 0.59f}},      // water coverage
-        {4, 1.0f, {0.36f, 0.22f, 0.10f}},       // pollution, clamped
-        {5, 0.0f, {0.80f, 0.27f, 0.22f}},       // land value
-        {5, 2.0f, {0.26f, 0.74f, 0.38f}},       // land value, clamped
+    struct Case { OverlayMode mode; float value; Vec3 want; } cases[] = {
+        {OverlayMode::water, 0.5f, {0.175f, 0.39f, 0.59f}},      // water coverage
+        {OverlayMode::pollution, 1.0f, {0.36f, 0.22f, 0.10f}},  // pollution, clamped
+        {OverlayMode::happy, 0.0f, {0.80f, 0.27f, 0.22f}},      // land value
+        {OverlayMode::happy, 2.0f, {0.26f, 0.74f, 0.38f}},      // land value, clamped
     };
     for (const Case& k : cases) {
         meshes.overlayMode = k.mode;
@@ -282,7 +282,7 @@ TEST(WorldMeshColors, OverlaysZonesAndDistricts) {
 TEST(WorldMeshColors, RoadTrafficColours) {
     City city;
     SceneMeshes meshes;
-    meshes.overlayMode = 1;
+    meshes.overlayMode = OverlayMode::traffic;
     struct Case { float traffic; Vec3 want; } cases[] = {
         {-1.0f, {0.25f, 0.78f, 0.36f}}, {0.0f, {0.25f, 0.78f, 0.36f}}, {0.25f, {0.60f, 0.79f, 0.28f}},
         {0.5f, {0.95f, 0.80f, 0.20f}},  {1.0f, {0.90f, 0.18f, 0.14f}}, {3.0f, {0.90f, 0.18f, 0.14f}},
@@ -297,7 +297,7 @@ TEST(WorldMeshColors, RoadTrafficColours) {
         EXPECT_NEAR(v[3].color[1], c.want.y, 1e-6f) << c.traffic;
         EXPECT_NEAR(v[3].color[2], c.want.z, 1e-6f) << c.traffic;
     }
-    meshes.overlayMode = 0;
+    meshes.overlayMode = OverlayMode::normal;
     VertexList v;
     fillRoadVertices(meshes, city, v);
     const float k = 0.92f + 0.08f * unitHash(5, 5, 3);

@@ -82,8 +82,8 @@ struct CarriedSetup : ::testing::Test {
         state.sourceDir = alone + "/";
         state.programPath = carrier;
         state.installDir = target;
-        state.desktopShortcut = 0;
-        state.startMenuShortcut = 0;
+        state.desktopShortcut = false;
+        state.startMenuShortcut = false;
     }
 
     // Every file of the set, each with its own bytes (its name, then a pattern), of the given
@@ -107,7 +107,7 @@ struct CarriedSetup : ::testing::Test {
     void scanAndStart() {
         std::string missing;
         ASSERT_TRUE(scanSourceFiles(state, missing)) << missing;
-        ASSERT_EQ(state.fromCarriedSet, 1);
+        ASSERT_TRUE(state.fromCarriedSet);
         startInstall(state);
         ASSERT_EQ(state.page, SetupPage::installing) << state.errorMessage;
     }
@@ -243,7 +243,7 @@ TEST_F(CarriedSetup, AloneTheSetupInstallsItsCarriedSetInTheSameSlicesByteForByt
     packAll();
     std::string missing;
     ASSERT_TRUE(scanSourceFiles(state, missing)) << missing;
-    ASSERT_EQ(state.fromCarriedSet, 1);
+    ASSERT_TRUE(state.fromCarriedSet);
     ASSERT_EQ(state.files.size(), kSetupFileCount);
     uint64_t total = 0;
     for (size_t i = 0; i < kSetupFileCount; ++i) {
@@ -343,11 +343,11 @@ TEST_F(CarriedSetup, TheSourceIsTheCarriedSetWhenThereIsOneAndTheFilesBesideOnly
         install.sourceDir = state.sourceDir;
         install.programPath = carrier;
         install.installDir = target;
-        install.desktopShortcut = install.startMenuShortcut = 0;
+        install.desktopShortcut = install.startMenuShortcut = false;
         std::string missing;
         const bool scanned = scanSourceFiles(install, missing);
         EXPECT_EQ(scanned, c.installs != Source::none);
-        EXPECT_EQ(install.fromCarriedSet, c.installs == Source::carried ? 1 : 0);
+        EXPECT_EQ(install.fromCarriedSet, c.installs == Source::carried);
         startInstall(install);
         for (int k = 0; k < 4 && install.page == SetupPage::installing; ++k) runInstallWork(install);
         std::string recorded;
@@ -356,7 +356,7 @@ TEST_F(CarriedSetup, TheSourceIsTheCarriedSetWhenThereIsOneAndTheFilesBesideOnly
             EXPECT_EQ(install.page, SetupPage::failed);
             EXPECT_EQ(install.errorMessage, c.damaged ? std::string(tr(TextId::setupDamaged))
                                                       : missingFilesMessage(setupFileNames[0]));
-            EXPECT_EQ(install.installStarted, 0);
+            EXPECT_FALSE(install.installStarted);
             // Nothing was started: the earlier install and its record stand as they were.
             for (const char* name : setupFileNames) EXPECT_EQ(readFile(target + "/" + name), "earlier") << name;
             EXPECT_TRUE(hasRecord);
@@ -439,14 +439,14 @@ TEST_F(CarriedSetup, ADamagedOrIncompleteCarriedSetInstallsNothing) {
         ASSERT_FALSE(found);
         EXPECT_EQ(missing, setupFileNames[c.firstBad]);
         EXPECT_EQ(state.files.size(), c.firstBad);
-        EXPECT_EQ(state.fromCarriedSet, 0);
-        EXPECT_EQ(state.carriedSetDamaged, 1);
+        EXPECT_FALSE(state.fromCarriedSet);
+        EXPECT_TRUE(state.carriedSetDamaged);
         EXPECT_EQ(scanFailureMessage(state, missing),
                   "This setup program is damaged or incomplete. Download it again and run the new copy.");
         startInstall(state);
         EXPECT_EQ(state.page, SetupPage::failed);
         EXPECT_EQ(state.errorMessage, scanFailureMessage(state, missing));
-        EXPECT_EQ(state.installStarted, 0);
+        EXPECT_FALSE(state.installStarted);
         EXPECT_FALSE(fs::exists(target));
     }
 }
@@ -528,7 +528,7 @@ TEST_F(CarriedSetup, ACarryingProgramCutShortIsDamagedAndTheBareProgramIsNot) {
         std::string missing;
         const bool scanned = scanSourceFiles(state, missing);
         EXPECT_EQ(scanned, c.expected == CarriedSetRead::none);  // the files beside it
-        EXPECT_EQ(state.carriedSetDamaged, c.expected == CarriedSetRead::damaged ? 1 : 0);
+        EXPECT_EQ(state.carriedSetDamaged, c.expected == CarriedSetRead::damaged);
         if (!scanned) {
             EXPECT_EQ(scanFailureMessage(state, missing), tr(TextId::setupDamaged));
         }

@@ -119,8 +119,8 @@ struct InstallEngine : ::testing::Test {
         fs::create_directories(source);
         state.sourceDir = source + "/";
         state.installDir = target;
-        state.desktopShortcut = 0;
-        state.startMenuShortcut = 0;
+        state.desktopShortcut = false;
+        state.startMenuShortcut = false;
     }
 
     // Every file of the set with the given sizes (missing sizes: zero bytes).
@@ -204,11 +204,11 @@ TEST_F(InstallEngine, ScanStopsAtTheFirstMissingFileOrAFolderOfThatName) {
 
 TEST_F(InstallEngine, StartCreatesTheFolderWithItsParentsAndCountsShortcuts) {
     makeSourceFiles({100});
-    state.desktopShortcut = 1;
-    state.startMenuShortcut = 1;
+    state.desktopShortcut = true;
+    state.startMenuShortcut = true;
     scanAndStart();
     EXPECT_TRUE(fs::is_directory(target));
-    EXPECT_EQ(state.installStarted, 1);
+    EXPECT_TRUE(state.installStarted);
     EXPECT_EQ(state.shortcutCount, 2);
     EXPECT_EQ(state.progressTotal, 100 + 2 * MiB);
     EXPECT_EQ(state.progressDone, 0u);
@@ -226,7 +226,7 @@ TEST_F(InstallEngine, AFolderThatCannotBeCreatedFailsWithTheSystemReason) {
     ASSERT_TRUE(scanSourceFiles(state, missing));
     startInstall(state);
     EXPECT_EQ(state.page, SetupPage::failed);
-    EXPECT_EQ(state.installStarted, 1);
+    EXPECT_TRUE(state.installStarted);
     // The system's own reason follows the folder.
     EXPECT_EQ(state.errorMessage,
               std::string("Could not create the folder:\n") + state.installDir + "\n\n" + std::strerror(ENOTDIR));
@@ -248,7 +248,7 @@ TEST_F(InstallEngine, TenMebibytesTakeFourFramesOfThreeThreeThreeAndOne) {
     EXPECT_EQ(state.fileIndex, kSetupFileCount);  // the empty files follow in the same frame
     for (const SourceFile& f : state.files) EXPECT_EQ(f.status, FileCopyStatus::done);
     EXPECT_EQ(state.page, SetupPage::done);  // no shortcuts chosen
-    EXPECT_EQ(state.shortcutsDone, 1);
+    EXPECT_TRUE(state.shortcutsDone);
     for (size_t i = 0; i < kSetupFileCount; ++i) expectCopiedExactly(i);
     EXPECT_FALSE(state.source.is_open());
     EXPECT_FALSE(state.destination.is_open());
@@ -283,8 +283,8 @@ TEST_F(InstallEngine, FilesThatEndWithBudgetLeftAreFollowedInTheSameFrame) {
 
 TEST_F(InstallEngine, ZeroBytesAndTwoShortcutsGoZeroHalfWhole) {
     makeSourceFiles({});
-    state.desktopShortcut = 1;
-    state.startMenuShortcut = 1;
+    state.desktopShortcut = true;
+    state.startMenuShortcut = true;
     scanAndStart();
     EXPECT_FLOAT_EQ(installFraction(state), 0.0f);
     frame();  // all files, then the desktop shortcut
@@ -295,14 +295,14 @@ TEST_F(InstallEngine, ZeroBytesAndTwoShortcutsGoZeroHalfWhole) {
     EXPECT_EQ(state.page, SetupPage::installing);
     frame();  // nothing left: done
     EXPECT_EQ(state.page, SetupPage::done);
-    EXPECT_EQ(state.shortcutsDone, 1);
+    EXPECT_TRUE(state.shortcutsDone);
     EXPECT_TRUE(fs::exists(desktopShortcutPath()));
     EXPECT_TRUE(fs::exists(startMenuShortcutPath()));
 }
 
 TEST_F(InstallEngine, OneShortcutOptionMakesOnlyThatShortcut) {
     makeSourceFiles({});
-    state.startMenuShortcut = 1;
+    state.startMenuShortcut = true;
     scanAndStart();
     frame();
     frame();
@@ -335,8 +335,8 @@ bool processGone(int64_t pid) {
 // install goes on to the next shortcut and to the done page with no process left behind.
 TEST_F(InstallEngine, AHungShortcutCommandIsEndedAtTheLimitWhileTheFramesGoOn) {
     makeSourceFiles({});
-    state.desktopShortcut = 1;
-    state.startMenuShortcut = 1;
+    state.desktopShortcut = true;
+    state.startMenuShortcut = true;
     state.startShortcut = startHangingShortcut;
     state.shortcutTimeLimitMs = 300;
     scanAndStart();
@@ -371,7 +371,7 @@ TEST_F(InstallEngine, AHungShortcutCommandIsEndedAtTheLimitWhileTheFramesGoOn) {
 
 TEST_F(InstallEngine, AShortcutCommandThatEndsInTimeIsWaitedForAcrossFramesAndCounts) {
     makeSourceFiles({});
-    state.desktopShortcut = 1;
+    state.desktopShortcut = true;
     state.startShortcut = startSlowShortcut;
     scanAndStart();
     frame();  // the files, then the command starts
@@ -416,7 +416,7 @@ TEST_F(InstallEngine, EndingTheProgramDuringTheCopyRemovesThePartialFile) {
     InstallState shortcuts;
     shortcuts.sourceDir = state.sourceDir;
     shortcuts.installDir = target;
-    shortcuts.startMenuShortcut = 0;
+    shortcuts.startMenuShortcut = false;
     shortcuts.startShortcut = startHangingShortcut;
     std::string missing;
     ASSERT_TRUE(scanSourceFiles(shortcuts, missing));
@@ -445,7 +445,7 @@ TEST_F(InstallEngine, AnUnopenableDestinationFailsAndBackResetsForASecondInstall
 
     resetAfterFailure(state);
     EXPECT_EQ(state.page, SetupPage::location);
-    EXPECT_EQ(state.installStarted, 0);
+    EXPECT_FALSE(state.installStarted);
     EXPECT_EQ(state.progressDone, 0u);
     EXPECT_EQ(state.fileIndex, 0u);
     EXPECT_TRUE(state.errorMessage.empty());
@@ -478,7 +478,7 @@ TEST_F(InstallEngine, AFullDiskFailsOnTheWriteAndOnTheClosingFlushAndKeepsTheEar
         InstallState fresh;
         fresh.sourceDir = state.sourceDir;
         fresh.installDir = target + std::to_string(size);
-        fresh.desktopShortcut = fresh.startMenuShortcut = 0;
+        fresh.desktopShortcut = fresh.startMenuShortcut = false;
         makeSourceFiles({5, size});
         std::string missing;
         ASSERT_TRUE(scanSourceFiles(fresh, missing));
@@ -548,7 +548,7 @@ struct SmallDisk : InstallEngine {
             InstallState again;
             again.sourceDir = state.sourceDir;
             again.installDir = state.installDir;
-            again.desktopShortcut = again.startMenuShortcut = 0;
+            again.desktopShortcut = again.startMenuShortcut = false;
             installFully(again);
             return "page " + std::to_string(static_cast<int>(again.page)) + "\n" + again.errorMessage +
                    "\nearlier program " + (readFile(program) == earlier ? "kept" : "lost") + "\ntemporary copy " +
@@ -618,7 +618,7 @@ TEST_F(InstallEngine, TheInstalledProgramKeepsItsExecuteBitsAndStaysWritable) {
     // A second install overwrites the copies.
     startInstall(state);
     for (SourceFile& f : state.files) f.status = FileCopyStatus::waiting;
-    state.shortcutsDone = 0;
+    state.shortcutsDone = false;
     frame();
     EXPECT_EQ(state.page, SetupPage::done) << state.errorMessage;
 }
@@ -632,8 +632,8 @@ TEST_F(InstallEngine, ShortcutsNameTheInstalledProgramExactlyEvenInAnAwkwardFold
     writeFile(home.config + "/user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
     target = home.root.file(kAwkwardFolder);
     state.installDir = target;
-    state.desktopShortcut = 1;
-    state.startMenuShortcut = 1;
+    state.desktopShortcut = true;
+    state.startMenuShortcut = true;
     makeSourceFiles({});
     scanAndStart();
     frame();
@@ -673,7 +673,7 @@ TEST_F(InstallEngine, ShortcutsNameTheInstalledProgramExactlyEvenInAnAwkwardFold
 TEST_F(InstallEngine, ADesktopSwitchedOffInTheUserDirectoriesGetsNoShortcut) {
     writeFile(home.config + "/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
     EXPECT_EQ(desktopShortcutPath(), "");
-    state.desktopShortcut = 1;
+    state.desktopShortcut = true;
     makeSourceFiles({});
     scanAndStart();
     frame();

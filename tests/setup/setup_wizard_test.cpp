@@ -67,10 +67,10 @@ TEST(WizardRules, StagedPagesAcceptTheLicenceAndThePageThreeStartsTheInstall) {
     InstallState state;
     applyStagedPage(state, nullptr);
     EXPECT_EQ(state.page, SetupPage::welcome);
-    EXPECT_EQ(state.accepted, 0);
+    EXPECT_FALSE(state.accepted);
     applyStagedPage(state, "1");
     EXPECT_EQ(state.page, SetupPage::license);
-    EXPECT_EQ(state.accepted, 1);
+    EXPECT_TRUE(state.accepted);
     applyStagedPage(state, "9");
     EXPECT_EQ(static_cast<int32_t>(state.page), 9);
     applyStagedPage(state, "x");
@@ -88,7 +88,7 @@ TEST(WizardRules, StagedPagesAcceptTheLicenceAndThePageThreeStartsTheInstall) {
     EXPECT_EQ(state.page, SetupPage::failed);
     EXPECT_EQ(state.errorMessage, std::string("The game files are missing: ") + last +
                                       "\n\nKeep this setup program in the same folder as the game files and run it again.");
-    EXPECT_EQ(state.installStarted, 0);  // Close only, as after any failed scan
+    EXPECT_FALSE(state.installStarted);  // Close only, as after any failed scan
     EXPECT_FALSE(fs::exists(state.installDir));
     // The location page's Install refuses the same way.
     state.page = SetupPage::location;
@@ -101,7 +101,7 @@ TEST(WizardRules, StagedPagesAcceptTheLicenceAndThePageThreeStartsTheInstall) {
     ASSERT_TRUE(scanSourceFiles(state, missing));
     applyStagedPage(state, "3");
     EXPECT_EQ(state.page, SetupPage::installing);
-    EXPECT_EQ(state.installStarted, 1);
+    EXPECT_TRUE(state.installStarted);
     EXPECT_TRUE(fs::is_directory(state.installDir));
 }
 
@@ -204,16 +204,16 @@ TEST_F(Wizard, LicenceNextWaitsForTheTickAndBackKeepsIt) {
     click(layout.next);
     EXPECT_EQ(state.page, SetupPage::license);  // disabled
     click(licenseCheckbox());
-    EXPECT_EQ(state.accepted, 1);
+    EXPECT_TRUE(state.accepted);
     click(licenseCheckbox());
-    EXPECT_EQ(state.accepted, 0);
+    EXPECT_FALSE(state.accepted);
     click(layout.next);
     EXPECT_EQ(state.page, SetupPage::license);
     click(licenseCheckbox());
     click(layout.back);
     EXPECT_EQ(state.page, SetupPage::welcome);
     click(layout.next);
-    EXPECT_EQ(state.accepted, 1);
+    EXPECT_TRUE(state.accepted);
     click(layout.next);
     EXPECT_EQ(state.page, SetupPage::location);
 }
@@ -227,9 +227,9 @@ TEST_F(Wizard, ChangeLocationCyclesAndTheOptionsToggle) {
         EXPECT_EQ(state.installDir, state.locationChoices[static_cast<size_t>(expected)]);
     }
     click(locationRow(50.0f + 66.0f, 38.0f, 380.0f));
-    EXPECT_EQ(state.desktopShortcut, 0);
+    EXPECT_FALSE(state.desktopShortcut);
     click(locationRow(50.0f + 66.0f + 48.0f, 38.0f, 380.0f));
-    EXPECT_EQ(state.startMenuShortcut, 0);
+    EXPECT_FALSE(state.startMenuShortcut);
     click(layout.back);
     EXPECT_EQ(state.page, SetupPage::license);
     EXPECT_EQ(state.locationIndex, 1);  // options live for the whole run
@@ -237,7 +237,7 @@ TEST_F(Wizard, ChangeLocationCyclesAndTheOptionsToggle) {
 
 TEST_F(Wizard, InstallWithoutShortcutsRunsToDoneAndFinishStartsTheGame) {
     state.page = SetupPage::location;
-    state.desktopShortcut = state.startMenuShortcut = 0;
+    state.desktopShortcut = state.startMenuShortcut = false;
     state.locationIndex = 1;
     state.installDir = state.locationChoices[1];  // ~/Games/Vellmora in the private home
     click(layout.next);
@@ -256,7 +256,7 @@ TEST_F(Wizard, InstallWithoutShortcutsRunsToDoneAndFinishStartsTheGame) {
 
     // With the start option unticked, Finish only ends the program.
     fs::remove(marker);
-    state.launchAfterSetup = 0;
+    state.launchAfterSetup = false;
     EXPECT_EQ(click(layout.next), WizardOutcome::finish);
     EXPECT_EQ(waitForFile(marker, 1), "");
 }
@@ -274,7 +274,7 @@ TEST_F(Wizard, FailedPageOffersBackOnlyAfterAStartedInstall) {
     click(layout.next);
     frame();
     ASSERT_EQ(state.page, SetupPage::failed);
-    EXPECT_EQ(state.installStarted, 1);
+    EXPECT_TRUE(state.installStarted);
     click(layout.back);
     EXPECT_EQ(state.page, SetupPage::location);
     EXPECT_EQ(state.progressDone, 0u);
@@ -306,7 +306,7 @@ TEST_F(Wizard, BackAndNextCannotBothActInOneFrame) {
     // Back leaves the licence page for the welcome page; the welcome page's Next must not
     // take the same release.
     state.page = SetupPage::license;
-    state.accepted = 1;
+    state.accepted = true;
     click(layout.back);
     EXPECT_EQ(state.page, SetupPage::welcome);
 }

@@ -100,7 +100,7 @@ TEST(FolderTree, AMissingDriveIsNamed) {
     state.installDir = drive + "/Games/Vellmora";
     startInstall(state);
     EXPECT_EQ(state.page, SetupPage::failed);
-    EXPECT_EQ(state.installStarted, 1);
+    EXPECT_TRUE(state.installStarted);
     EXPECT_EQ(state.errorMessage, "Could not create the folder:\n" + state.installDir + "\n\n" + expected);
 }
 

@@ -111,8 +111,8 @@ void startHangingShortcut(ShortcutJob& job, const std::string& link, const std::
 TEST(WatchedProgram, TheSetupEndsAHungShortcutCommandAtItsTimeLimit) {
     InstallState state;
     state.installDir = "C:/Games/Vellmora";
-    state.desktopShortcut = 1;
-    state.startMenuShortcut = 0;
+    state.desktopShortcut = true;
+    state.startMenuShortcut = false;
     state.shortcutCount = 1;
     state.page = SetupPage::installing;
     state.startShortcut = startHangingShortcut;
