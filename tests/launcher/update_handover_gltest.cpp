@@ -36,6 +36,7 @@
 #include "launcher/update.h"
 #include "platform/installed_release.h"
 #include "setup/file_set.h"
+#include "tests/launcher/app_frames.h"
 #include "tests/launcher/scoped_env.h"
 #include "tests/launcher/update_handover.h"
 #include "tests/support/gl_context.h"
@@ -49,93 +50,30 @@ namespace {
 
 // ---------------------------------------------------------------- the App in the city
 
-constexpr int kW = 1280;
-constexpr int kH = 720;  // scale 1
+using app_frames::kH;
+using app_frames::kW;
+using app_frames::Rgb;
 
-struct Rgb {
-    int r, g, b;
-};
 const Rgb kAccent{242, 199, 92};  // colorAccent
 const Rgb kText{245, 235, 209};   // colorText
 
-bool near(const Rgb& a, const Rgb& b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-class UpdateInTheCity : public ::testing::Test {
+class UpdateInTheCity : public app_frames::AppFrames {
 protected:
     void SetUp() override {
-        saved = gl;
-        ASSERT_TRUE(context.create(kW, kH)) << context.error;
-        env.set("TMPDIR", temp.path());
-        const std::string pref = temp.file("prefs") + "/";
-        ASSERT_EQ(mkdir(pref.c_str(), 0700), 0);
-        std::string log;
-        ASSERT_TRUE(app.init(log, pref)) << log;
-        ASSERT_NE(app.uiContext.textRenderer, nullptr);
+        AppFrames::SetUp();
         app.settings.tutorialDone = 1;  // the city without the tour over it
-        input.width = kW;
-        input.height = kH;
-        input.pointerX = 5;
-        input.pointerY = 5;
-    }
-    void TearDown() override {
-        app.releaseResources();
-        context.destroy();
-        gl = saved;
-        setCurrentLanguage(0);
-    }
-    void frame() {
-        updateFrame(app, input, 1.0f / 60.0f, time += 1.0f / 60.0f);
-        pixels.assign(static_cast<size_t>(kW) * kH * 3, 0);
-        gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        input.leftPressed = input.leftReleased = 0;
-        for (uint8_t& k : input.keyPressed) k = 0;
-    }
-    void click(float x, float y) {
-        input.pointerX = x;
-        input.pointerY = y;
-        input.pointerKnown = 1;
-        input.leftDown = 1;
-        input.leftPressed = 1;
-        frame();
-        input.leftDown = 0;
-        input.leftReleased = 1;
-        frame();
-        input.pointerX = 5;
-        input.pointerY = 5;
-    }
-    int countNear(const Rgb& colour, int tolerance, int x0, int y0, int x1, int y1) const {
-        int n = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = &pixels[(static_cast<size_t>(kH - 1 - y) * kW + x) * 3];
-                n += near(Rgb{p[0], p[1], p[2]}, colour, tolerance) ? 1 : 0;
-            }
-        }
-        return n;
     }
     // Pixels as dark as the interface's panels (which let a little of the scene through).
     int countDark(int x0, int y0, int x1, int y1) const {
         int n = 0;
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x) {
-                const unsigned char* p = &pixels[(static_cast<size_t>(kH - 1 - y) * kW + x) * 3];
-                n += std::max({p[0], p[1], p[2]}) <= 45 ? 1 : 0;
+                const Rgb p = at(x, y);
+                n += std::max({p.r, p.g, p.b}) <= 45 ? 1 : 0;
             }
         }
         return n;
     }
-
-    GlFunctionTable saved;
-    GlTestContext context;
-    TempDir temp;
-    ScopedEnv env;
-    App app;
-    InputState input;
-    float time = 0;
-    std::vector<unsigned char> pixels;
 };
 
 TEST_F(UpdateInTheCity, TheFinishedDownloadWaitsForThePlayerToLeaveAndSaysSo) {
