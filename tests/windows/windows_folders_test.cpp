@@ -1,8 +1,10 @@
 // Creating the install folder with the wide-character calls: every level of a path, and the
-// system's own message when that fails, naming a drive that does not exist.
+// system's own message when that fails, naming a drive that does not exist; and the setup
+// finding an installed game in the Windows choice that holds it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,34 @@ TEST(FolderTree, AMissingDriveIsNamed) {
     EXPECT_EQ(state.page, SetupPage::failed);
     EXPECT_TRUE(state.installStarted);
     EXPECT_EQ(state.errorMessage, "Could not create the folder:\n" + state.installDir + "\n\n" + expected);
+}
+
+// An update's setup starts on the choice that already holds the game, so that it installs over
+// it: the three Windows folders (the user's programs folder, C:\Games, D:\Games) in turn.
+TEST(SetupLocation, TheChoiceThatHoldsTheGameIsPreselected) {
+    namespace fs = std::filesystem;
+    const std::vector<std::string> choices = installLocationChoices();
+    ASSERT_EQ(choices.size(), 3u);
+    std::error_code ec;
+    for (const std::string& choice : choices) fs::remove(fs::u8path(joinPath(choice, "Vellmora.exe")), ec);
+    EXPECT_EQ(installedLocationIndex(choices), 0);
+    for (size_t k = 0; k < choices.size(); ++k) {
+        std::string error;
+        if (!createFolderTree(choices[k], error)) {
+            ASSERT_EQ(k, 2u) << choices[k] << ": " << error;  // this computer has no drive D:
+            continue;
+        }
+        const std::string program = joinPath(choices[k], "Vellmora.exe");
+        std::FILE* file = openFile(program, "wb");
+        ASSERT_NE(file, nullptr) << program;
+        std::fclose(file);
+        InstallState state;
+        chooseInitialLocation(state, choices);
+        EXPECT_EQ(state.locationIndex, static_cast<int32_t>(k)) << choices[k];
+        EXPECT_EQ(state.installDir, choices[k]);
+        fs::remove(fs::u8path(program), ec);
+    }
+    EXPECT_EQ(installedLocationIndex(choices), 0);
 }
 
 }  // namespace
